@@ -1,0 +1,47 @@
+# Shared settings and the three helpers every folder uses: project_library, project_program and
+# project_test.
+
+add_library(project_options INTERFACE)
+target_compile_options(project_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror
+  # Positions in failure diagnostics and stack traces read "roster/main.cpp:7:16", whatever
+  # folder the tree was built in.
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+if(PROJECT_SANITIZE)
+  target_compile_options(project_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The list of deliverables, so that the whole-program tests and the benchmarks can find them.
+set_property(GLOBAL PROPERTY PROJECT_DELIVERABLES "")
+
+function(project_library name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${arg_SOURCES})
+  add_library(${name}::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PUBLIC project_options ${arg_LIBS})
+endfunction()
+
+# A deliverable: an executable on the program frame, installed into the prefix's bin/.
+function(project_program name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE frame::frame ${arg_LIBS})
+  if(PROJECT_STATIC_DELIVERABLES)
+    target_link_options(${name} PRIVATE -static)
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  set_property(GLOBAL APPEND PROPERTY PROJECT_DELIVERABLES ${name})
+endfunction()
+
+function(project_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE project_options ${arg_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${arg_PROPERTIES})
+endfunction()

@@ -1,0 +1,91 @@
+// The process's one standard-output writer, its lock, and the console line around them.
+#include "frame/console.hpp"
+
+#include <mutex>
+#include <new>
+
+#include "frame/failure.hpp"
+#include "frame/line_writer.hpp"
+
+namespace frame::detail {
+
+namespace {
+
+// Lives until the process ends: nothing here may be destroyed while a late line could still be
+// written during exit.
+template <class T>
+class Forever {
+  public:
+    template <class... A>
+    explicit Forever(A&&... args) {
+        new (storage_) T(static_cast<A&&>(args)...);
+    }
+    T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
+
+  private:
+    alignas(T) unsigned char storage_[sizeof(T)];
+};
+
+constinit FdStream stdout_stream(1);
+
+std::recursive_mutex& stdout_lock() {
+    static Forever<std::recursive_mutex> lock;
+    return lock.get();
+}
+
+alignas(LineWriter) unsigned char writer_storage[sizeof(LineWriter)];
+LineWriter* writer = nullptr;
+
+LineWriter& current_writer() {
+    if (writer == nullptr) {
+        writer = new (writer_storage) LineWriter(stdout_stream, true);
+    }
+    return *writer;
+}
+
+}  // namespace
+
+bool ConsoleSink::write_text(std::string_view text) {
+    error_ = current_writer().write(text);
+    return !error_.failed();
+}
+
+ConsoleLine::ConsoleLine() {
+    stdout_lock().lock();
+    locked_ = true;
+    (void)current_writer();
+}
+
+ConsoleLine::~ConsoleLine() {
+    if (locked_) {
+        stdout_lock().unlock();
+    }
+}
+
+void ConsoleLine::finish() {
+    stdout_lock().unlock();
+    locked_ = false;
+    if (sink_.error().failed()) [[unlikely]] {
+        constexpr std::string_view prefix = "failed printing to stdout: ";
+        char message[256];
+        prefix.copy(message, prefix.size());
+        const std::string_view error =
+            sink_.error().describe(message + prefix.size(), sizeof message - prefix.size());
+        raise_failure(std::string_view(message, prefix.size() + error.size()));
+    }
+}
+
+void write_out_stdout() noexcept {
+    std::recursive_mutex& lock = stdout_lock();
+    if (!lock.try_lock()) {
+        return;
+    }
+    if (writer != nullptr) {
+        (void)writer->flush();
+        writer->~LineWriter();
+    }
+    writer = new (writer_storage) LineWriter(stdout_stream, false);
+    lock.unlock();
+}
+
+}  // namespace frame::detail

@@ -1,0 +1,138 @@
+// Start and end of every deliverable, and the replaced global allocation functions. They share
+// this file on purpose: every deliverable calls run_program, so linking it always pulls in the
+// allocation functions too, and no allocation anywhere can fail without the exhaustion line.
+#include "frame/run.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#include "frame/console.hpp"
+#include "frame/failure.hpp"
+#include "frame_state.hpp"
+#include "stderr_writer.hpp"
+
+namespace frame {
+
+void memory_exhausted(std::size_t bytes) noexcept {
+    {
+        detail::StderrWriter err;
+        err << "memory allocation of " << static_cast<std::uint64_t>(bytes) << " bytes failed\n";
+    }
+    std::abort();
+}
+
+namespace {
+
+[[noreturn]] void on_terminate() {
+    detail::fatal("a failure could not be carried out to the program frame");
+}
+
+}  // namespace
+
+void run_program(void (*main_routine)()) {
+    using detail::Phase;
+    detail::phase = Phase::starting;
+    detail::set_thread_name("main");
+    // A reader that went away must show as an ordinary write error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::set_terminate(on_terminate);
+
+    int status = 0;
+    detail::phase = Phase::running;
+    try {
+        main_routine();
+    } catch (const Failure&) {
+        detail::phase = Phase::releasing;
+        status = 101;
+    }
+    detail::phase = Phase::cleaning_up;
+    detail::write_out_stdout();
+    std::exit(status);
+}
+
+}  // namespace frame
+
+namespace {
+
+void* allocate(std::size_t bytes) {
+    if (void* p = std::malloc(bytes != 0 ? bytes : 1)) [[likely]] {
+        return p;
+    }
+    frame::memory_exhausted(bytes);
+}
+
+void* allocate_aligned(std::size_t bytes, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (bytes + align - 1) / align * align;
+    if (void* p = std::aligned_alloc(align, rounded != 0 ? rounded : align)) [[likely]] {
+        return p;
+    }
+    frame::memory_exhausted(bytes);
+}
+
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+    return allocate(bytes);
+}
+void* operator new[](std::size_t bytes) {
+    return allocate(bytes);
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+    return allocate_aligned(bytes, alignment);
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment) {
+    return allocate_aligned(bytes, alignment);
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    return allocate(bytes);
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+    return allocate(bytes);
+}
+void* operator new(std::size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return allocate_aligned(bytes, alignment);
+}
+void* operator new[](std::size_t bytes, std::align_val_t alignment,
+                     const std::nothrow_t&) noexcept {
+    return allocate_aligned(bytes, alignment);
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

@@ -1,0 +1,58 @@
+// Unbuffered standard error for the frame's own messages.
+#include "stderr_writer.hpp"
+
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "frame/display.hpp"
+
+namespace frame::detail {
+
+bool write_stderr(std::string_view text) noexcept {
+    while (!text.empty()) {
+        const ssize_t n = ::write(2, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EBADF) {
+            return true;  // no standard error at all: discard
+        }
+        if (n <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+StderrWriter& StderrWriter::operator<<(std::string_view text) {
+    while (!failed_ && !text.empty()) {
+        if (used_ == sizeof buffer_) {
+            flush();
+            continue;
+        }
+        const std::size_t n = std::min(text.size(), sizeof buffer_ - used_);
+        std::memcpy(buffer_ + used_, text.data(), n);
+        used_ += n;
+        text.remove_prefix(n);
+    }
+    return *this;
+}
+
+StderrWriter& StderrWriter::operator<<(std::uint64_t value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* begin = format_decimal(static_cast<std::int64_t>(value), end);
+    return *this << std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+void StderrWriter::flush() {
+    if (!failed_ && used_ != 0 && !write_stderr(std::string_view(buffer_, used_))) {
+        failed_ = true;
+    }
+    used_ = 0;
+}
+
+}  // namespace frame::detail
