@@ -1,0 +1,207 @@
+// The line-buffering rules against a recording stream: which bytes reach the stream in which
+// write, and what each kind of stream error leaves behind.
+#include "frame/line_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+using frame::LineWriter;
+using frame::StreamError;
+using frame::StreamResult;
+
+// Records every write it accepts. Scripted answers (an errno, or a cap on the bytes taken) are
+// used up one per write call; after them it takes everything.
+class RecordingStream final : public frame::Stream {
+  public:
+    struct Answer {
+        int error = 0;
+        std::size_t max_taken = SIZE_MAX;
+    };
+
+    StreamResult write(const char* data, std::size_t size) override {
+        ++calls;
+        Answer answer;
+        if (!script.empty()) {
+            answer = script.front();
+            script.pop_front();
+        }
+        if (answer.error != 0) {
+            return {0, answer.error};
+        }
+        const std::size_t taken = std::min(size, answer.max_taken);
+        if (taken != 0) {
+            writes.emplace_back(data, taken);
+        }
+        return {taken, 0};
+    }
+
+    std::string all() const {
+        std::string joined;
+        for (const auto& w : writes) {
+            joined += w;
+        }
+        return joined;
+    }
+
+    std::deque<Answer> script;
+    std::vector<std::string> writes;
+    int calls = 0;
+};
+
+using Writes = std::vector<std::string>;
+
+TEST(LineWriter, LineOnEmptyBufferIsOneDirectWrite) {
+    RecordingStream stream;
+    LineWriter writer(stream, true);
+    EXPECT_FALSE(writer.write("Hello, world!\n").failed());
+    EXPECT_EQ(stream.writes, Writes{"Hello, world!\n"});
+    EXPECT_EQ(writer.buffered(), "");
+}
+
+TEST(LineWriter, FragmentsOfOneLineReachTheStreamTogether) {
+    RecordingStream stream;
+    LineWriter writer(stream, true);
+    for (const char* fragment : {"Got: ", "1", "\n", "Got: ", "-2", "\n"}) {
+        EXPECT_FALSE(writer.write(fragment).failed());
+    }
+    EXPECT_EQ(stream.writes, (Writes{"Got: 1\n", "Got: -2\n"}));
+}
+
+TEST(LineWriter, TextWithoutLineFeedWaitsForOneOrForFlush) {
+    RecordingStream stream;
+    LineWriter writer(stream, true);
+    writer.write("no line feed yet");
+    EXPECT_TRUE(stream.writes.empty());
+    writer.write(" still");
+    EXPECT_TRUE(stream.writes.empty());
+    EXPECT_FALSE(writer.flush().failed());
+    EXPECT_EQ(stream.writes, Writes{"no line feed yet still"});
+}
+
+TEST(LineWriter, TextAfterTheLastLineFeedStaysBuffered) {
+    RecordingStream stream;
+    LineWriter writer(stream, true);
+    writer.write("a\nb\nc");
+    EXPECT_EQ(stream.writes, Writes{"a\nb\n"});
+    EXPECT_EQ(writer.buffered(), "c");
+    writer.write("d\n");
+    EXPECT_EQ(stream.writes, (Writes{"a\nb\n", "cd\n"}));
+}
+
+// Sizes at the buffer's edge: what goes through the buffer and what goes straight to the stream.
+TEST(LineWriter, BufferEdges) {
+    const std::string k1023(1023, 'x');
+    const std::string k1024(1024, 'y');
+    const std::string k2049(2049, 'z');
+    struct Case {
+        const char* name;
+        std::vector<std::string> fragments;
+        Writes expected;
+        std::string left_buffered;
+    };
+    const Case cases[] = {
+        {"1023 then a line feed fills the buffer exactly", {k1023, "\n"}, {k1023 + "\n"}, ""},
+        {"1024 without line feed goes straight out", {k1024}, {k1024}, ""},
+        {"2049 without line feed goes straight out", {k2049}, {k2049}, ""},
+        {"buffered text goes out before a long fragment", {"ab", k1024}, {"ab", k1024}, ""},
+        {"a line that no longer fits pushes the buffer out first",
+         {std::string(1000, 'p'), std::string(49, 'q') + "\n"},
+         {std::string(1000, 'p'), std::string(49, 'q') + "\n"},
+         ""},
+        {"a long line with a short tail", {k2049 + "\ntail"}, {k2049 + "\n"}, "tail"},
+        {"1023 then one byte fits exactly and waits", {k1023, "!"}, {}, k1023 + "!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingStream stream;
+        LineWriter writer(stream, true);
+        for (const std::string& fragment : c.fragments) {
+            EXPECT_FALSE(writer.write(fragment).failed());
+        }
+        EXPECT_EQ(stream.writes, c.expected);
+        EXPECT_EQ(writer.buffered(), c.left_buffered);
+    }
+}
+
+TEST(LineWriter, InterruptedWritesAreRepeated) {
+    RecordingStream stream;
+    stream.script = {{EINTR}, {0, 3}, {EINTR}};
+    LineWriter writer(stream, true);
+    EXPECT_FALSE(writer.write("Hello, world!\n").failed());
+    EXPECT_EQ(stream.all(), "Hello, world!\n");
+
+    RecordingStream buffered_stream;
+    LineWriter buffered(buffered_stream, true);
+    buffered.write("abc");
+    buffered_stream.script = {{EINTR}, {0, 1}, {EINTR}};
+    EXPECT_FALSE(buffered.write("def\n").failed());
+    EXPECT_EQ(buffered_stream.all(), "abcdef\n");
+}
+
+TEST(LineWriter, ZeroByteWritesHaveTheirFixedErrors) {
+    char text[64];
+    {
+        RecordingStream stream;
+        stream.script = {{0, 0}};
+        LineWriter writer(stream, true);
+        const StreamError e = writer.write("direct\n");
+        EXPECT_EQ(e.describe(text, sizeof text), "failed to write whole buffer");
+    }
+    {
+        RecordingStream stream;
+        LineWriter writer(stream, true);
+        writer.write("buffered");
+        stream.script = {{0, 0}};
+        const StreamError e = writer.write("\n");
+        EXPECT_EQ(e.describe(text, sizeof text), "failed to write the buffered data");
+        EXPECT_EQ(writer.buffered(), "buffered\n");
+    }
+}
+
+TEST(LineWriter, OsErrorsShowTheSystemTextAndCode) {
+    char text[128];
+    EXPECT_EQ(StreamError::os(EPIPE).describe(text, sizeof text), "Broken pipe (os error 32)");
+    EXPECT_EQ(StreamError::os(ENOSPC).describe(text, sizeof text),
+              "No space left on device (os error 28)");
+}
+
+TEST(LineWriter, FailedWriteOutKeepsTheUnwrittenBytesInOrder) {
+    RecordingStream stream;
+    LineWriter writer(stream, true);
+    writer.write("first ");
+    stream.script = {{0, 2}, {EPIPE}};
+    const StreamError e = writer.write("line\n");
+    ASSERT_TRUE(e.failed());
+    EXPECT_EQ(e.code(), EPIPE);
+    EXPECT_EQ(stream.writes, Writes{"fi"});
+    EXPECT_EQ(writer.buffered(), "rst line\n");
+
+    // The buffer ends in a line feed: the next fragment first retries the write-out.
+    EXPECT_FALSE(writer.write("next").failed());
+    EXPECT_EQ(stream.writes, (Writes{"fi", "rst line\n"}));
+    EXPECT_EQ(writer.buffered(), "next");
+
+    // The clean-up's write-out is one more try; its error leaves the bytes where they were.
+    stream.script = {{EPIPE}};
+    EXPECT_TRUE(writer.flush().failed());
+    EXPECT_EQ(writer.buffered(), "next");
+    EXPECT_FALSE(writer.flush().failed());
+    EXPECT_EQ(stream.writes.back(), "next");
+}
+
+TEST(LineWriter, UnbufferedWriterHandsEveryFragmentOnAtOnce) {
+    RecordingStream stream;
+    LineWriter writer(stream, false);
+    writer.write("no line feed");
+    writer.write("\n");
+    EXPECT_EQ(stream.writes, (Writes{"no line feed", "\n"}));
+    EXPECT_FALSE(writer.flush().failed());
+}
+
+}  // namespace

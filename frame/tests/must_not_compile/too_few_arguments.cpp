@@ -1,0 +1,2 @@
+#include "frame/console.hpp"
+void f() { frame::print("{} and {}\n", 1); }
