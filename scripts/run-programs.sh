@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the shipped (release) deliverables and runs each one: its name, then its output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/ensure-packages.sh
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+for program in greeter salute roster tagbox newsdesk drillplan quotepick stepper; do
+  binary="build/release/$program/$program"
+  [ -x "$binary" ] || continue
+  echo "== $program"
+  "$binary"
+done
