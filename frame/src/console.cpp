@@ -1,6 +1,7 @@
 // The process's one standard-output writer, its lock, and the console line around them.
 #include "frame/console.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -76,6 +77,10 @@ void ConsoleLine::finish() {
 }
 
 void write_out_stdout() noexcept {
+    static std::atomic<bool> done{false};
+    if (done.exchange(true)) {
+        return;
+    }
     std::recursive_mutex& lock = stdout_lock();
     if (!lock.try_lock()) {
         return;

@@ -59,13 +59,8 @@ struct TraceEntry {
     int line;
 };
 
+// The shortened trace inspects this many of the innermost frames, and no more.
 constexpr int inspected_frames = 101;
-
-struct TraceCapture {
-    TraceEntry entries[inspected_frames];
-    int count = 0;
-    int limit = inspected_frames;
-};
 
 void on_backtrace_error(void*, const char*, int) {}
 
@@ -76,16 +71,6 @@ backtrace_state* trace_state() {
 
 void on_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t) {
     *static_cast<const char**>(data) = symbol;
-}
-
-int on_frame(void* data, std::uintptr_t pc, const char* file, int line, const char* function) {
-    auto* capture = static_cast<TraceCapture*>(data);
-    if (function == nullptr && pc != 0) {
-        // No debug information here (libc, say): fall back to the symbol table.
-        backtrace_syminfo(trace_state(), pc, on_symbol, on_backtrace_error, &function);
-    }
-    capture->entries[capture->count++] = TraceEntry{function, file, line};
-    return capture->count >= capture->limit ? 1 : 0;
 }
 
 // Demangled names for the trace; the buffer is reused across entries.
@@ -137,8 +122,8 @@ bool is_frame_entry(const TraceEntry& entry, Demangler& demangle) {
 }
 
 void write_entry(StderrWriter& err, int index, std::string_view name, const TraceEntry& entry) {
-    char pad[4] = {' ', ' ', ' ', ' '};
-    std::size_t digits = index < 10 ? 1 : index < 100 ? 2 : 3;
+    const char pad[4] = {' ', ' ', ' ', ' '};
+    const std::size_t digits = index < 10 ? 1 : index < 100 ? 2 : index < 1000 ? 3 : 4;
     err << std::string_view(pad, 4 - digits) << static_cast<std::uint64_t>(index) << ": " << name
         << "\n";
     if (entry.file != nullptr) {
@@ -148,35 +133,59 @@ void write_entry(StderrWriter& err, int index, std::string_view name, const Trac
     err.flush();
 }
 
+// Collects frames for the shortened trace, or writes each one at once for the full trace.
+struct TraceWalk {
+    bool full = false;
+    StderrWriter* err = nullptr;
+    Demangler* demangle = nullptr;
+    TraceEntry entries[inspected_frames];
+    int count = 0;
+};
+
+int on_frame(void* data, std::uintptr_t pc, const char* file, int line, const char* function) {
+    auto* walk = static_cast<TraceWalk*>(data);
+    if (function == nullptr && pc != 0) {
+        // No debug information here (libc, say): fall back to the symbol table.
+        backtrace_syminfo(trace_state(), pc, on_symbol, on_backtrace_error, &function);
+    }
+    const TraceEntry entry{function, file, line};
+    if (walk->full) {
+        write_entry(*walk->err, walk->count++, (*walk->demangle)(function), entry);
+        return 0;
+    }
+    walk->entries[walk->count++] = entry;
+    return walk->count >= inspected_frames ? 1 : 0;
+}
+
 void write_trace(TraceStyle style) {
     std::lock_guard<std::mutex> guard(trace_lock);
-    TraceCapture capture;
-    if (backtrace_state* state = trace_state(); state != nullptr) {
-        backtrace_full(state, 0, on_frame, on_backtrace_error, &capture);
-    }
     Demangler demangle;
     StderrWriter err;
     err << "stack trace:\n";
     err.flush();
-    if (style == TraceStyle::full) {
-        for (int i = 0; i < capture.count; ++i) {
-            write_entry(err, i, demangle(capture.entries[i].function), capture.entries[i]);
-        }
+    TraceWalk walk;
+    walk.full = style == TraceStyle::full;
+    walk.err = &err;
+    walk.demangle = &demangle;
+    if (backtrace_state* state = trace_state(); state != nullptr) {
+        backtrace_full(state, 0, on_frame, on_backtrace_error, &walk);
+    }
+    if (walk.full) {
         return;
     }
     // From the failing operation out to the program's main routine: leave out the frame's own
     // failure-reporting frames inside, and run_program with the start-up code outside.
     int first = 0;
-    while (first < capture.count && is_frame_entry(capture.entries[first], demangle)) {
+    while (first < walk.count && is_frame_entry(walk.entries[first], demangle)) {
         ++first;
     }
     int shown = 0;
-    for (int i = first; i < capture.count; ++i) {
-        const std::string_view name = demangle(capture.entries[i].function);
+    for (int i = first; i < walk.count; ++i) {
+        const std::string_view name = demangle(walk.entries[i].function);
         if (is_frame_routine(name, "frame::run_program")) {
             break;
         }
-        write_entry(err, shown++, name, capture.entries[i]);
+        write_entry(err, shown++, name, walk.entries[i]);
     }
     err << "note: frames of the program frame are left out; set " << backtrace_setting
         << "=full to see them all\n";
