@@ -1,0 +1,46 @@
+// Searches of the generated Unicode tables. Each plane has its own short run of ranges, so a
+// lookup is one index into the plane table and a binary search over at most a few hundred
+// 16-bit pairs.
+#include "debugform/unicode.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "unicode_tables.hpp"
+
+namespace debugform {
+
+namespace detail {
+
+Lookup look_up(const RangeTable& table, char32_t c) noexcept {
+    const char32_t plane = c >> 16;
+    const auto low = static_cast<std::uint16_t>(c & 0xFFFF);
+    const Range16* begin = table.ranges + table.plane_start[plane];
+    const Range16* end = table.ranges + table.plane_start[plane + 1];
+    // The first range that does not end before `low`.
+    const Range16* at =
+        std::partition_point(begin, end, [low](const Range16& r) { return r.last < low; });
+    const char32_t base = plane << 16;
+    if (at != end && at->first <= low) {
+        return {true, base | at->first, base | at->last};
+    }
+    const char32_t gap_first = at == begin ? base : (base | (at - 1)->last) + 1;
+    const char32_t gap_last = at == end ? base | 0xFFFF : (base | at->first) - 1;
+    return {false, gap_first, gap_last};
+}
+
+bool table_says_printable(char32_t c) noexcept {
+    return c <= 0x10FFFF && !look_up(not_printable_table, c).member;
+}
+
+}  // namespace detail
+
+bool is_grapheme_extend(char32_t c) noexcept {
+    return c <= 0x10FFFF && detail::look_up(detail::grapheme_extend_table, c).member;
+}
+
+std::size_t unicode_table_bytes() noexcept {
+    return detail::not_printable_table.bytes + detail::grapheme_extend_table.bytes;
+}
+
+}  // namespace debugform
