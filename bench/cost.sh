@@ -155,22 +155,25 @@ for name in "${wanted[@]}"; do
         [[ $# -gt 0 ]] && printf '%-10s %s\n' "$name" 'not built'
         continue
     fi
+    # Both programs run as a/<name> and b/<name> in one folder: static start-up works on the
+    # program's own path, so paths of different lengths would cost different amounts.
     dir=$work/$name
-    mkdir -p "$dir"
-    if ! trace "$dir/deliverable.trace" "$program"; then
+    mkdir -p "$dir/a" "$dir/b"
+    cp "$program" "$dir/a/$name"
+    if ! trace "$dir/deliverable.trace" "$dir/a/$name"; then
         printf '%-10s %s\n' "$name" "trace failed: $(head -c 200 "$work/stderr")"
         continue
     fi
     steps_of "$dir/deliverable.trace" >"$dir/steps.inc"
-    if ! gcc -O2 -static -I"$dir" "$baseline_dir/replay.c" -o "$dir/baseline" 2>"$dir/gcc.log"; then
+    if ! gcc -O2 -static -I"$dir" "$baseline_dir/replay.c" -o "$dir/b/$name" 2>"$dir/gcc.log"; then
         printf '%-10s %s\n' "$name" "baseline did not compile: $(head -c 200 "$dir/gcc.log")"
         continue
     fi
-    trace "$dir/baseline.trace" "$dir/baseline"
+    trace "$dir/baseline.trace" "$dir/b/$name"
     if cmp -s "$dir/steps.inc" <(steps_of "$dir/baseline.trace"); then same=yes; else same=NO; fi
 
-    ours=$(instructions "$dir/callgrind.out" "$program")
-    theirs=$(instructions "$dir/baseline.callgrind" "$dir/baseline")
+    ours=$(instructions "$dir/deliverable.callgrind" "$dir/a/$name")
+    theirs=$(instructions "$dir/baseline.callgrind" "$dir/b/$name")
     ratio='?'
     if [[ $ours != '?' && $theirs != '?' ]]; then
         ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
@@ -190,6 +193,6 @@ printf 'goal: at most %sx the baseline; instructions are callgrind Ir of the who
 
 for name in "${profiles[@]}"; do
     printf '\nwhere %s spends instructions the baseline does not (own cost per function):\n' "$name"
-    top_extra_costs "$work/$name/callgrind.out" "$work/$name/baseline.callgrind"
+    top_extra_costs "$work/$name/deliverable.callgrind" "$work/$name/baseline.callgrind"
 done
 exit 0
