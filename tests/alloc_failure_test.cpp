@@ -125,7 +125,9 @@ TEST_P(AllocationFailure, EachAllocationFailingEndsTheProcessAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Programs, AllocationFailure,
                          testing::ValuesIn(harness::deliverables().begin(),
                                            harness::deliverables().end()),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         [](const auto& param_info) {
+                             return harness::test_name(param_info.param);
+                         });
 
 /// The two greeting programs, which share one source.
 std::vector<Deliverable> greeting_programs() {
@@ -154,6 +156,8 @@ TEST_P(GreetingUnderShim, TheLineReachesStdoutInOneWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GreetingUnderShim, testing::ValuesIn(greeting_programs()),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         [](const auto& param_info) {
+                             return harness::test_name(param_info.param);
+                         });
 
 }  // namespace

@@ -3,7 +3,8 @@
 // failed first console line with each stack-trace setting, and a missing standard error.
 //
 // Joining: put the exact bytes of a program's normal run into tests/golden/<program>.txt; the
-// next build picks the file up and runs the whole table below against the program. The
+// next build picks the file up and runs the whole table below against the program, and the
+// allocation sweep in alloc_failure_test.cpp too; nothing else is needed. The
 // stack-trace checks look for its main routine as <folder>::main, <folder> being the folder
 // whose CMakeLists.txt defines the program. Each (program, arrangement) pair is a test case of
 // its own, so ctest runs slow programs side by side.
@@ -39,15 +40,6 @@ constexpr std::string_view short_trace_note =
     "note: frames of the program frame are left out; set FRAME_BACKTRACE=full to see them all";
 constexpr std::string_view no_space = "No space left on device (os error 28)";
 constexpr std::string_view broken_pipe = "Broken pipe (os error 32)";
-
-std::string test_name_part(std::string_view text) {
-    std::string name;
-    for (char c : text) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        name += plain ? c : '_';
-    }
-    return name;
-}
 
 /// Splits text into its lines, without their line feeds; std::nullopt when the text does not
 /// end in one, since every line the frame writes is whole.
@@ -317,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, FaultMatrix,
                                                             harness::deliverables().end()),
                                           testing::ValuesIn(cases())),
                          [](const auto& param_info) {
-                             return test_name_part(std::get<0>(param_info.param).name) + "_" +
+                             return harness::test_name(std::get<0>(param_info.param)) + "_" +
                                     std::get<1>(param_info.param).name;
                          });
 
@@ -372,7 +364,7 @@ TEST_P(SlowComputation, AnnouncementIsReadableThroughoutThePause) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SlowComputation, testing::ValuesIn(announcing_programs()),
                          [](const auto& param_info) {
-                             return test_name_part(param_info.param.name);
+                             return harness::test_name(param_info.param);
                          });
 
 }  // namespace

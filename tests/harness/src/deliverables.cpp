@@ -9,6 +9,15 @@
 
 namespace harness {
 
+std::string test_name(const Deliverable& deliverable) {
+    std::string name;
+    for (char c : deliverable.name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        name += plain ? c : '_';
+    }
+    return name;
+}
+
 std::span<const Deliverable> deliverables() {
     return generated::deliverables;
 }

@@ -21,6 +21,9 @@ inline void PrintTo(const Deliverable& deliverable, std::ostream* os) {
     *os << deliverable.name;
 }
 
+/// The deliverable's name made fit for a gtest case name: letters and digits, '_' for the rest.
+std::string test_name(const Deliverable& deliverable);
+
 std::span<const Deliverable> deliverables();
 
 /// The deliverable called `name`, or nullptr when it is not built or has no golden file.
