@@ -5,6 +5,8 @@
 #include <mutex>
 #include <new>
 
+#include <sys/single_threaded.h>
+
 #include "frame/failure.hpp"
 #include "frame/line_writer.hpp"
 
@@ -52,8 +54,12 @@ bool ConsoleSink::write_text(std::string_view text) {
 }
 
 ConsoleLine::ConsoleLine() {
-    stdout_lock().lock();
-    locked_ = true;
+    // While the process has one thread nobody can contend for the lock, and the C library
+    // says so; a second thread turns the flag off for good before it starts.
+    if (!__libc_single_threaded) {
+        stdout_lock().lock();
+        locked_ = true;
+    }
     (void)current_writer();
 }
 
@@ -64,8 +70,10 @@ ConsoleLine::~ConsoleLine() {
 }
 
 void ConsoleLine::finish() {
-    stdout_lock().unlock();
-    locked_ = false;
+    if (locked_) {
+        stdout_lock().unlock();
+        locked_ = false;
+    }
     if (sink_.error().failed()) [[unlikely]] {
         constexpr std::string_view prefix = "failed printing to stdout: ";
         char message[256];

@@ -14,10 +14,13 @@ StreamError LineWriter::write(std::string_view fragment) {
     if (!buffer_) {
         return write_direct(fragment);
     }
-    const std::size_t last_newline = fragment.rfind('\n');
-    if (last_newline != std::string_view::npos) {
-        const std::string_view line = fragment.substr(0, last_newline + 1);
-        const std::string_view tail = fragment.substr(last_newline + 1);
+    // memrchr scans a word at a time; rfind goes byte by byte.
+    const void* last_newline = ::memrchr(fragment.data(), '\n', fragment.size());
+    if (last_newline != nullptr) {
+        const auto line_length =
+            static_cast<std::size_t>(static_cast<const char*>(last_newline) - fragment.data()) + 1;
+        const std::string_view line = fragment.substr(0, line_length);
+        const std::string_view tail = fragment.substr(line_length);
         if (used_ == 0) {
             if (StreamError e = write_direct(line); e.failed()) {
                 return e;
