@@ -4,7 +4,7 @@
 // The interface is a concept over two free operations found by argument-dependent lookup,
 // `author_summary(item)` and `summarize(item)`. Every use of an item knows its kind when the
 // program is compiled, so there is no virtual table: a kind implements the interface by
-// declaring its own `author_summary` in this namespace, and it gets the shared default
+// declaring an `author_summary` for it in the kind's own namespace, and it gets the shared default
 // `summarize` below unless it declares a `summarize` of its own, which overload resolution then
 // prefers to the default template.
 #pragma once
