@@ -1,8 +1,8 @@
 // The debug form of text: a scan that passes over long stretches of characters needing no
 // escape without writing, then writes each stretch as one text. Printable ASCII is checked
 // eight bytes at a time; other characters are decoded from UTF-8 and looked up in the Unicode
-// tables, remembering the span of code points around the last answer so that text of one
-// script rarely searches at all.
+// tables, remembering the spans of code points around recent answers so that text in a few
+// scripts rarely searches at all.
 #include "debugform/text.hpp"
 
 #include <bit>
@@ -42,8 +42,13 @@ char named_escape(char32_t c, Quote quote) {
     }
 }
 
+// Escapes are ASCII; each of their characters goes out as a text of its one byte.
+bool write_ascii(frame::Formatter& out, char c) {
+    return out.write_text(std::string_view(&c, 1));
+}
+
 bool write_numeric_escape(frame::Formatter& out, char32_t c) {
-    if (!out.write_char('\\') || !out.write_char('u') || !out.write_char('{')) {
+    if (!write_ascii(out, '\\') || !write_ascii(out, 'u') || !write_ascii(out, '{')) {
         return false;
     }
     int shift = 28;
@@ -52,17 +57,17 @@ bool write_numeric_escape(frame::Formatter& out, char32_t c) {
     }
     for (; shift >= 0; shift -= 4) {
         const auto digit = static_cast<char>((c >> shift) & 0xF);
-        if (!out.write_char(static_cast<char32_t>(digit < 10 ? '0' + digit : 'a' + digit - 10))) {
+        if (!write_ascii(out, static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10))) {
             return false;
         }
     }
-    return out.write_char('}');
+    return write_ascii(out, '}');
 }
 
 // Writes the escape of `c`, which needs one.
 bool write_escape(frame::Formatter& out, char32_t c, Quote quote) {
     if (const char named = named_escape(c, quote); named != 0) {
-        return out.write_char('\\') && out.write_char(static_cast<char32_t>(named));
+        return write_ascii(out, '\\') && write_ascii(out, named);
     }
     return write_numeric_escape(out, c);
 }
@@ -118,46 +123,87 @@ Decoded decode(const unsigned char* p, const unsigned char* end) {
     return {c, length, true};
 }
 
-// Bytes that start an escape among ASCII, or start a multi-byte sequence: everything but
-// U+0020 to U+007E apart from '"' and '\'. Each byte of the result has its high bit set
-// exactly where `word` holds such a byte.
-constexpr std::uint64_t ones = 0x0101010101010101u;
-constexpr std::uint64_t highs = 0x8080808080808080u;
-
-std::uint64_t special_bytes(std::uint64_t word) {
-    const std::uint64_t low7 = word & ~highs;
-    const std::uint64_t below_space = ~(low7 + 0x60 * ones) & ~word & highs;
-    const std::uint64_t delete_or_high = ((low7 + ones) | word) & highs;
-    const std::uint64_t quote = word ^ (0x22 * ones);
-    const std::uint64_t backslash = word ^ (0x5C * ones);
-    const std::uint64_t is_quote = ~(((quote & ~highs) + ~highs) | quote) & highs;
-    const std::uint64_t is_backslash = ~(((backslash & ~highs) + ~highs) | backslash) & highs;
-    return below_space | delete_or_high | is_quote | is_backslash;
-}
-
+// Bytes that need a closer look: everything outside U+0020 to U+007E, and '"' and '\\'. A
+// byte from 0x80 up starts (or continues) a character of more than one byte.
 bool plain_ascii(unsigned char b) {
-    return b >= 0x20 && b < 0x7F && b != '"' && b != '\\';
+    return static_cast<unsigned char>(b - 0x20) < 0x5F && b != '"' && b != '\\';
 }
 
-// The first byte from `p` on that is not plain printable ASCII, or `end`.
+// Sixteen bytes at once, in the vector registers every x86-64 and AArch64 processor has.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Each byte of the result is nonzero where the 16 bytes at `p` hold one that is not plain.
+Bytes16 special_bytes(const unsigned char* p) {
+    Bytes16 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return (static_cast<Bytes16>(bytes - 0x20) >= 0x5F) | (bytes == '"') | (bytes == '\\');
+}
+
+// The lanes of `v` as two words; either is nonzero when a lane of its half is.
+struct Halves {
+    std::uint64_t low;
+    std::uint64_t high;
+};
+Halves halves(Bytes16 v) {
+    Halves h;
+    std::memcpy(&h, &v, sizeof h);
+    return h;
+}
+
+// The first byte from `p` on that is not plain printable ASCII, or `end`. Long stretches go
+// 64 bytes a step.
 const unsigned char* skip_plain_ascii(const unsigned char* p, const unsigned char* end) {
     static_assert(std::endian::native == std::endian::little ||
                   std::endian::native == std::endian::big);
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        if (const std::uint64_t special = special_bytes(word); special != 0) {
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(special)
-                                                                       : std::countl_zero(special);
-            return p + bit / 8;
+    while (end - p >= 64) {
+        const Halves any = halves(special_bytes(p) | special_bytes(p + 16) | special_bytes(p + 32) |
+                                  special_bytes(p + 48));
+        if ((any.low | any.high) != 0) {
+            break;
         }
-        p += 8;
+        p += 64;
+    }
+    while (end - p >= 16) {
+        const Halves special = halves(special_bytes(p));
+        if ((special.low | special.high) != 0) {
+            const std::uint64_t first = special.low != 0 ? special.low : special.high;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(first)
+                                                                       : std::countl_zero(first);
+            return p + (special.low != 0 ? 0 : 8) + bit / 8;
+        }
+        p += 16;
     }
     while (p != end && plain_ascii(*p)) {
         ++p;
     }
     return p;
 }
+
+// The last few spans of code points that the tables said need no escape, all compared at
+// once: text in a handful of scripts finds nearly every character here instead of searching.
+class CleanSpans {
+  public:
+    [[nodiscard]] bool contains(char32_t c) const {
+        const auto hit =
+            ((first_[0] <= c) & (c <= last_[0])) | ((first_[1] <= c) & (c <= last_[1]));
+        std::uint64_t lanes[2];
+        std::memcpy(lanes, &hit, sizeof lanes);
+        return (lanes[0] | lanes[1]) != 0;
+    }
+    // Replaces the oldest span.
+    void add(char32_t first, char32_t last) {
+        first_[next_ / 4][next_ % 4] = first;
+        last_[next_ / 4][next_ % 4] = last;
+        next_ = (next_ + 1) % 8;
+    }
+
+  private:
+    using Words4 = std::uint32_t __attribute__((vector_size(16)));
+    // Empty spans hold U+0000 alone, which is ASCII and never asked about here.
+    Words4 first_[2] = {};
+    Words4 last_[2] = {};
+    unsigned next_ = 0;
+};
 
 }  // namespace
 
@@ -168,21 +214,19 @@ bool write_debug(frame::Formatter& out, std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = p + text.size();
     const unsigned char* run = p;
-    // Code points known to need no escape: those from `clean_first` to `clean_last`.
-    char32_t clean_first = 1;
-    char32_t clean_last = 0;
+    CleanSpans clean;
     auto flush = [&](const unsigned char* upto) {
         const bool ok =
             upto == run || out.write_text(std::string_view(reinterpret_cast<const char*>(run),
                                                            static_cast<std::size_t>(upto - run)));
         return ok;
     };
-    while (true) {
-        p = skip_plain_ascii(p, end);
-        if (p == end) {
-            break;
-        }
+    while (p != end) {
         if (*p < 0x80) {
+            if (plain_ascii(*p)) {
+                p = skip_plain_ascii(p + 1, end);
+                continue;
+            }
             if (!flush(p) || !write_escape(out, *p, Quote::text)) {
                 return false;
             }
@@ -197,7 +241,7 @@ bool write_debug(frame::Formatter& out, std::string_view text) {
             run = p += d.length;
             continue;
         }
-        if (d.c < clean_first || d.c > clean_last) {
+        if (!clean.contains(d.c)) {
             const detail::Lookup extend = detail::look_up(detail::grapheme_extend_table, d.c);
             const detail::Lookup hidden = detail::look_up(detail::not_printable_table, d.c);
             if (extend.member || hidden.member) {
@@ -207,8 +251,8 @@ bool write_debug(frame::Formatter& out, std::string_view text) {
                 run = p += d.length;
                 continue;
             }
-            clean_first = extend.first > hidden.first ? extend.first : hidden.first;
-            clean_last = extend.last < hidden.last ? extend.last : hidden.last;
+            clean.add(extend.first > hidden.first ? extend.first : hidden.first,
+                      extend.last < hidden.last ? extend.last : hidden.last);
         }
         p += d.length;
     }

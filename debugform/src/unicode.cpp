@@ -3,7 +3,6 @@
 // 16-bit pairs.
 #include "debugform/unicode.hpp"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "unicode_tables.hpp"
@@ -17,9 +16,17 @@ Lookup look_up(const RangeTable& table, char32_t c) noexcept {
     const auto low = static_cast<std::uint16_t>(c & 0xFFFF);
     const Range16* begin = table.ranges + table.plane_start[plane];
     const Range16* end = table.ranges + table.plane_start[plane + 1];
-    // The first range that does not end before `low`.
-    const Range16* at =
-        std::partition_point(begin, end, [low](const Range16& r) { return r.last < low; });
+    // The first range that does not end before `low`, by a binary search whose steps are
+    // conditional moves rather than branches that the processor would guess wrong half the time.
+    const Range16* at = begin;
+    if (begin != end) {
+        for (auto count = static_cast<std::size_t>(end - begin); count > 1;) {
+            const std::size_t half = count / 2;
+            at = at[half - 1].last < low ? at + half : at;
+            count -= half;
+        }
+        at += at->last < low ? 1 : 0;
+    }
     const char32_t base = plane << 16;
     if (at != end && at->first <= low) {
         return {true, base | at->first, base | at->last};

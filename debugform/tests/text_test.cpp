@@ -192,21 +192,119 @@ std::string expected_in_text(char32_t c) {
     return utf8(c);
 }
 
-// The ASCII scan looks at eight bytes at once: every byte value at every place around a word's
-// edges must still be noticed.
+// The ASCII scan looks at 16 and 64 bytes at once: every byte value at every place of a text
+// long enough for both steps must still be noticed.
 TEST(TextDebugForm, EveryByteAtEveryPlace) {
+    constexpr std::size_t length = 140;
     for (unsigned b = 0; b < 0x100; ++b) {
-        const unsigned char byte = static_cast<unsigned char>(b);
+        const auto byte = static_cast<unsigned char>(b);
         // Alone, no byte from 0x80 up is a character.
         const std::string shown = byte >= 0x80 ? utf8(0xFFFD) : expected_in_text(byte);
-        for (std::size_t place = 0; place < 24; ++place) {
-            std::string text(24, 'x');
+        for (std::size_t place = 0; place < length; ++place) {
+            std::string text(length, 'x');
             text[place] = static_cast<char>(byte);
-            const std::string expected =
-                "\"" + std::string(place, 'x') + shown + std::string(23 - place, 'x') + "\"";
+            const std::string expected = "\"" + std::string(place, 'x') + shown +
+                                         std::string(length - 1 - place, 'x') + "\"";
             ASSERT_EQ(debug_of(text), expected) << "byte " << b << " at " << place;
         }
     }
+}
+
+// The well-formed byte sequences of UTF-8, row by row: a lead byte range and the range its
+// second byte must fall in; every later byte is 80 to BF.
+struct Row {
+    unsigned char lead_low, lead_high, second_low, second_high;
+    std::size_t length;
+};
+constexpr Row well_formed[] = {
+    {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3}, {0xE1, 0xEC, 0x80, 0xBF, 3},
+    {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+    {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+};
+
+// What the text form of arbitrary bytes should be, worked out from the rows above: a
+// well-formed sequence is its character; otherwise the longest start of one that the bytes
+// hold (at least one byte) is one U+FFFD.
+std::string expected_for_bytes(const std::string& bytes) {
+    std::string shown = "\"";
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        if (at(i) < 0x80) {
+            shown += expected_in_text(at(i));
+            ++i;
+            continue;
+        }
+        std::size_t matched = 1;
+        bool whole = false;
+        for (const Row& row : well_formed) {
+            if (at(i) < row.lead_low || at(i) > row.lead_high) {
+                continue;
+            }
+            while (matched < row.length && i + matched < bytes.size()) {
+                const unsigned char low = matched == 1 ? row.second_low : 0x80;
+                const unsigned char high = matched == 1 ? row.second_high : 0xBF;
+                if (at(i + matched) < low || at(i + matched) > high) {
+                    break;
+                }
+                ++matched;
+            }
+            whole = matched == row.length;
+        }
+        if (whole) {
+            char32_t c = at(i) & (matched == 2 ? 0x1F : matched == 3 ? 0x0F : 0x07);
+            for (std::size_t k = 1; k < matched; ++k) {
+                c = c << 6 | (at(i + k) & 0x3F);
+            }
+            shown += expected_in_text(c);
+        } else {
+            shown += utf8(0xFFFD);
+        }
+        i += matched;
+    }
+    return shown + "\"";
+}
+
+// Every lead byte with every second byte, and third and fourth bytes from the edges of their
+// ranges where the first ones could still start a character; each sequence, well-formed or not,
+// alone and before ASCII, shows as the rows above say.
+TEST(TextDebugForm, EveryShortByteSequence) {
+    const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90,
+                                   0x9F, 0xA0, 0xBF, 0xC0, 0xE1, 0xFF};
+    std::size_t wrong = 0;
+    const auto check = [&](const std::string& bytes) {
+        for (const std::string& text : {bytes, bytes + "z"}) {
+            const std::vector<char> exact(text.begin(), text.end());
+            if (debug_of(std::string_view(exact.data(), exact.size())) !=
+                    expected_for_bytes(text) &&
+                ++wrong <= 10) {
+                ADD_FAILURE() << testing::PrintToString(text);
+            }
+        }
+    };
+    const auto continues = [](unsigned char b) { return b >= 0x80 && b <= 0xBF; };
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+        const auto l = static_cast<char>(lead);
+        check(std::string(1, l));
+        for (unsigned second = 0; second < 0x100; ++second) {
+            const auto s = static_cast<char>(second);
+            check({l, s});
+            if (lead < 0xE0 || !continues(static_cast<unsigned char>(second))) {
+                continue;
+            }
+            for (const unsigned char third : edges) {
+                const auto t = static_cast<char>(third);
+                check({l, s, t});
+                if (lead < 0xF0 || !continues(third)) {
+                    continue;
+                }
+                for (const unsigned char fourth : edges) {
+                    check({l, s, t, static_cast<char>(fourth)});
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 // Every scalar value, all in one text, in order and shuffled: the scan's shortcuts (the ASCII
