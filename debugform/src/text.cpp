@@ -1,6 +1,6 @@
 // The debug form of text: a scan that passes over long stretches of characters needing no
-// escape without writing, then writes each stretch as one text. Printable ASCII is checked
-// eight bytes at a time; other characters are decoded from UTF-8 and looked up in the Unicode
+// escape without writing, then writes each stretch as one text. Printable ASCII is checked 16
+// or 64 bytes at a time; other characters are decoded from UTF-8 and looked up in the Unicode
 // tables, remembering the spans of code points around recent answers so that text in a few
 // scripts rarely searches at all.
 #include "debugform/text.hpp"
