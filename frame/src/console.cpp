@@ -49,19 +49,26 @@ LineWriter& current_writer() {
 }  // namespace
 
 bool ConsoleSink::write_text(std::string_view text) {
-    error_ = current_writer().write(text);
+    error_ = writer_->write(text);
     return !error_.failed();
 }
 
-ConsoleLine::ConsoleLine() {
-    // While the process has one thread nobody can contend for the lock, and the C library
-    // says so; a second thread turns the flag off for good before it starts.
-    if (!__libc_single_threaded) {
-        stdout_lock().lock();
-        locked_ = true;
+namespace {
+
+// While the process has one thread nobody can contend for the lock, and the C library says
+// so; a second thread turns the flag off for good before it starts.
+bool lock_stdout() {
+    if (__libc_single_threaded) {
+        return false;
     }
-    (void)current_writer();
+    stdout_lock().lock();
+    return true;
 }
+
+}  // namespace
+
+// The lock is taken before the writer is looked at, so the writer is created under it.
+ConsoleLine::ConsoleLine() : locked_(lock_stdout()), sink_(current_writer()) {}
 
 ConsoleLine::~ConsoleLine() {
     if (locked_) {

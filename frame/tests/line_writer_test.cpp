@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,146 @@ TEST(LineWriter, UnbufferedWriterHandsEveryFragmentOnAtOnce) {
     writer.write("\n");
     EXPECT_EQ(stream.writes, (Writes{"no line feed", "\n"}));
     EXPECT_FALSE(writer.flush().failed());
+}
+
+// The rules written out as plainly as possible, over a std::string buffer, to check the writer's
+// quicker paths against.
+class ReferenceWriter {
+  public:
+    explicit ReferenceWriter(frame::Stream& stream) : stream_(&stream) {}
+
+    StreamError write(std::string_view fragment) {
+        const std::size_t last = fragment.rfind('\n');
+        if (last != std::string_view::npos) {
+            const std::string_view line = fragment.substr(0, last + 1);
+            if (buffer_.empty()) {
+                if (StreamError e = direct(line); e.failed()) {
+                    return e;
+                }
+            } else {
+                if (StreamError e = add(line); e.failed()) {
+                    return e;
+                }
+                if (StreamError e = flush(); e.failed()) {
+                    return e;
+                }
+            }
+            return add(fragment.substr(last + 1));
+        }
+        if (!buffer_.empty() && buffer_.back() == '\n') {
+            if (StreamError e = flush(); e.failed()) {
+                return e;
+            }
+        }
+        return add(fragment);
+    }
+
+    StreamError flush() {
+        while (!buffer_.empty()) {
+            const StreamResult r = stream_->write(buffer_.data(), buffer_.size());
+            if (r.error == EINTR) {
+                continue;
+            }
+            if (r.error != 0) {
+                return StreamError::os(r.error);
+            }
+            if (r.taken == 0) {
+                return StreamError::buffered_data();
+            }
+            buffer_.erase(0, r.taken);
+        }
+        return {};
+    }
+
+    const std::string& buffered() const { return buffer_; }
+
+  private:
+    StreamError add(std::string_view text) {
+        const std::size_t free_space = LineWriter::capacity - buffer_.size();
+        if (text.size() < free_space) {
+            buffer_ += text;
+            return {};
+        }
+        if (text.size() > free_space) {
+            if (StreamError e = flush(); e.failed()) {
+                return e;
+            }
+        }
+        if (text.size() >= LineWriter::capacity) {
+            return direct(text);
+        }
+        buffer_ += text;
+        return {};
+    }
+
+    StreamError direct(std::string_view text) {
+        while (!text.empty()) {
+            const StreamResult r = stream_->write(text.data(), text.size());
+            if (r.error == EINTR) {
+                continue;
+            }
+            if (r.error != 0) {
+                return StreamError::os(r.error);
+            }
+            if (r.taken == 0) {
+                return StreamError::whole_buffer();
+            }
+            text.remove_prefix(r.taken);
+        }
+        return {};
+    }
+
+    frame::Stream* stream_;
+    std::string buffer_;
+};
+
+// Random fragments (short ones with line feeds anywhere, and some near and past the buffer's
+// size) against random stream answers: the writer and the reference must make the same stream
+// writes, report the same errors and keep the same bytes buffered.
+TEST(LineWriter, AgreesWithTheRulesOnRandomFragments) {
+    std::mt19937 random(20261221);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 300; ++round) {
+        RecordingStream stream;
+        RecordingStream reference_stream;
+        LineWriter writer(stream, true);
+        ReferenceWriter reference(reference_stream);
+        for (int step = 0; step < 40; ++step) {
+            const int kind = pick(10);
+            const std::size_t size = kind < 7   ? static_cast<std::size_t>(pick(40))
+                                     : kind < 9 ? static_cast<std::size_t>(990 + pick(60))
+                                                : static_cast<std::size_t>(pick(2100));
+            std::string fragment(size, 'a');
+            for (char& c : fragment) {
+                c = static_cast<char>(pick(6) == 0 ? '\n' : 'a' + pick(26));
+            }
+            RecordingStream::Answer answer;
+            switch (pick(12)) {
+                case 0:
+                    answer.error = EINTR;
+                    break;
+                case 1:
+                    answer.error = EPIPE;
+                    break;
+                case 2:
+                    answer.max_taken = 0;
+                    break;
+                case 3:
+                    answer.max_taken = static_cast<std::size_t>(1 + pick(20));
+                    break;
+                default:
+                    break;
+            }
+            stream.script = {answer};
+            reference_stream.script = {answer};
+            const StreamError got = writer.write(fragment);
+            const StreamError expected = reference.write(fragment);
+            ASSERT_EQ(got.kind(), expected.kind()) << "round " << round << " step " << step;
+            ASSERT_EQ(got.code(), expected.code());
+            ASSERT_EQ(stream.writes, reference_stream.writes);
+            ASSERT_EQ(writer.buffered(), reference.buffered());
+        }
+    }
 }
 
 }  // namespace

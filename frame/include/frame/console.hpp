@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/line_writer.hpp"
 #include "frame/stream.hpp"
 #include "frame/template.hpp"
 #include "frame/writer.hpp"
@@ -23,10 +24,12 @@ namespace detail {
 /// the first error.
 class ConsoleSink final : public Sink {
   public:
+    explicit ConsoleSink(LineWriter& writer) : writer_(&writer) {}
     bool write_text(std::string_view text) override;
     [[nodiscard]] const StreamError& error() const { return error_; }
 
   private:
+    LineWriter* writer_;
     StreamError error_;
 };
 
@@ -44,8 +47,8 @@ class ConsoleLine {
     void finish();
 
   private:
+    bool locked_;
     ConsoleSink sink_;
-    bool locked_ = false;
 };
 
 /// Writes out what standard output still holds (its error is ignored) and swaps in a writer

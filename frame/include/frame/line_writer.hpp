@@ -28,6 +28,7 @@ class LineWriter {
     [[nodiscard]] bool is_buffered() const { return buffer_ != nullptr; }
 
   private:
+    StreamError write_by_the_rules(std::string_view fragment);
     StreamError buffered_add(std::string_view text);
     StreamError write_direct(std::string_view text);
 
