@@ -1,7 +1,8 @@
 // The cost of the text debug form: 1 MiB of ASCII text and 1 MiB of mixed scripts (Latin with
 // accents, CJK, emoji, combining marks) written in the debug form, beside a plain copy of the
-// same bytes into the same sink. The counter "vs_copy" is the debug form's throughput as a share
-// of the copy's, "copy_GBps" the copy's, and "table_bytes" the size of both Unicode tables.
+// same bytes into the same sink; then 1 MiB of each script's sentences alone. The counter
+// "vs_copy" is the debug form's throughput as a share of the copy's, "copy_GBps" the copy's, and
+// "table_bytes" the size of all the Unicode tables.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,21 +69,29 @@ const std::string& ascii_text() {
     return text;
 }
 
-// Sentences, each mostly in one script, as text in several languages would be.
+// Sentences, each mostly in one script, grouped by script; the mixed text draws from all groups
+// in this order, as text in several languages would.
+const std::vector<std::string_view> latin = {
+    "Le caf\u00e9 de la rue Saint-Honor\u00e9 ouvre \u00e0 7 h, m\u00eame le dimanche.",
+    "Stra\u00dfe, Gr\u00f6\u00dfe und \u00dcberma\u00df: s\u00fc\u00dfe \u00c4pfel."};
+const std::vector<std::string_view> cjk = {
+    "\u6771\u4eac\u90fd\u306e\u4eba\u53e3\u306f\u7d04\u5343\u56db\u767e\u4e07"
+    "\u4eba\u3067\u3001\u65e5\u672c\u3067\u6700\u3082\u591a\u3044\u3002",
+    "\u5317\u4eac\u662f\u4e2d\u534e\u4eba\u6c11\u5171\u548c\u56fd\u7684\u9996"
+    "\u90fd\u3002",
+    "\ud55c\uad6d\uc5b4 \ubb38\uc7a5\ub3c4 \uc870\uae08 \uc788\uc2b5\ub2c8\ub2e4."};
+const std::vector<std::string_view> cyrillic = {
+    "\u041f\u0440\u0438\u0432\u0435\u0442, \u043a\u0430\u043a \u0434\u0435\u043b"
+    "\u0430? \u0412\u0441\u0451 \u0445\u043e\u0440\u043e\u0448\u043e."};
+const std::vector<std::string_view> emoji = {
+    "Great job \U0001f44d\U0001f389 see you soon \U0001f600\U0001f600"};
+const std::vector<std::string_view> combining = {
+    "e\u0301te\u0301 and cafe\u0301 spelt with combining accents, n\u0303 too"};
+
 const std::string& mixed_text() {
-    static const std::string text = make_text(
-        {"Le caf\u00e9 de la rue Saint-Honor\u00e9 ouvre \u00e0 7 h, m\u00eame le dimanche.",
-         "Stra\u00dfe, Gr\u00f6\u00dfe und \u00dcberma\u00df: s\u00fc\u00dfe \u00c4pfel.",
-         "\u6771\u4eac\u90fd\u306e\u4eba\u53e3\u306f\u7d04\u5343\u56db\u767e\u4e07"
-         "\u4eba\u3067\u3001\u65e5\u672c\u3067\u6700\u3082\u591a\u3044\u3002",
-         "\u5317\u4eac\u662f\u4e2d\u534e\u4eba\u6c11\u5171\u548c\u56fd\u7684\u9996"
-         "\u90fd\u3002",
-         "\u041f\u0440\u0438\u0432\u0435\u0442, \u043a\u0430\u043a \u0434\u0435\u043b"
-         "\u0430? \u0412\u0441\u0451 \u0445\u043e\u0440\u043e\u0448\u043e.",
-         "Great job \U0001f44d\U0001f389 see you soon \U0001f600\U0001f600",
-         "e\u0301te\u0301 and cafe\u0301 spelt with combining accents, n\u0303 too",
-         "\ud55c\uad6d\uc5b4 \ubb38\uc7a5\ub3c4 \uc870\uae08 \uc788\uc2b5\ub2c8\ub2e4."},
-        text_size);
+    static const std::string text =
+        make_text({latin[0], latin[1], cjk[0], cjk[1], cyrillic[0], emoji[0], combining[0], cjk[2]},
+                  text_size);
     return text;
 }
 
@@ -130,9 +139,18 @@ void BM_DebugAscii(benchmark::State& state) {
 void BM_DebugMixedScripts(benchmark::State& state) {
     debug_against_copy(state, mixed_text());
 }
+// One script at a time, to tell which one the mixed figure loses most on.
+void BM_DebugOneScript(benchmark::State& state, const std::vector<std::string_view>& pieces) {
+    debug_against_copy(state, make_text(pieces, text_size));
+}
 
 BENCHMARK(BM_DebugAscii)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DebugMixedScripts)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DebugOneScript, latin, latin)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DebugOneScript, cjk, cjk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DebugOneScript, cyrillic, cyrillic)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DebugOneScript, emoji, emoji)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DebugOneScript, combining, combining)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

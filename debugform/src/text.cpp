@@ -1,15 +1,14 @@
 // The debug form of text: a scan that passes over long stretches of characters needing no
 // escape without writing, then writes each stretch as one text. Printable ASCII is checked 16
-// or 64 bytes at a time; other characters are decoded from UTF-8 and looked up in the Unicode
-// tables, remembering the spans of code points around recent answers so that text in a few
-// scripts rarely searches at all.
+// or 64 bytes at a time; other characters go through a loop made for their sequence length,
+// which keeps going while the text stays in characters of that length, as text in one script
+// does, and asks one bitmap per character whether it needs an escape.
 #include "debugform/text.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "debugform/unicode.hpp"
 #include "unicode_tables.hpp"
 
 namespace debugform {
@@ -72,8 +71,13 @@ bool write_escape(frame::Formatter& out, char32_t c, Quote quote) {
     return write_numeric_escape(out, c);
 }
 
+// U+0000 to U+007E are told apart by two comparisons; only the rest consult the tables.
+bool needs_numeric_escape(char32_t c) {
+    return c < 0x7F ? c < 0x20 : detail::table_needs_escape(c);
+}
+
 bool needs_escape(char32_t c, Quote quote) {
-    return named_escape(c, quote) != 0 || is_grapheme_extend(c) || !is_printable(c);
+    return named_escape(c, quote) != 0 || needs_numeric_escape(c);
 }
 
 // One step of UTF-8 decoding: the character and its byte count, or, for bytes that are not
@@ -84,6 +88,8 @@ struct Decoded {
     bool valid;
 };
 
+// Decodes whatever stands at `p`, however close to `end`; the loops below take the common
+// cases faster.
 Decoded decode(const unsigned char* p, const unsigned char* end) {
     const unsigned char lead = *p;
     std::size_t length = 0;
@@ -123,6 +129,67 @@ Decoded decode(const unsigned char* p, const unsigned char* end) {
     return {c, length, true};
 }
 
+// The four bytes at `p` as a little-endian word, whatever the machine's byte order.
+std::uint32_t load_le32(const unsigned char* p) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap32(word);
+    }
+    return word;
+}
+
+// Whether the needs-escape bitmap word has bit `i` (taken modulo 64) set.
+bool bit(std::uint64_t word, std::uint32_t i) {
+    return ((word >> (i & 63)) & 1) != 0;
+}
+
+// Whether the four bytes of `w`, the first in its low byte, begin a well-formed sequence of
+// `Length` bytes for a character that needs no escape. The form is checked with a mask and
+// a comparison; the character's block of 128 code points, its half of the block and its bit
+// come straight from the payload bits, without the code point put together. Overlong forms
+// fall in blocks below the form's least character; surrogates and values past U+10FFFF need an
+// escape by the table.
+template <std::size_t Length>
+bool clean_sequence(std::uint32_t w) {
+    using detail::needs_escape_word;
+    if constexpr (Length == 2) {
+        // 110abcde 10fghijk: block abcd, half e, bit fghijk; below C2 the form is overlong.
+        const std::uint32_t block = w >> 1 & 0x0F;
+        return ((w & 0xC0E0) == 0x80C0) & ((w & 0x1E) != 0) &
+               !bit(needs_escape_word(block, w & 1), w >> 8);
+    } else if constexpr (Length == 3) {
+        // 1110abcd 10efghij 10klmnop: block abcdefghi, half j, bit klmnop.
+        const std::uint32_t block = (w & 0x0F) << 5 | (w >> 9 & 0x1F);
+        return ((w & 0xC0C0F0) == 0x8080E0) & (block >= 0x800 >> 7) &
+               !bit(needs_escape_word(block, w >> 8 & 1), w >> 16);
+    } else {
+        static_assert(Length == 4);
+        // 11110abc 10defghi 10jklmno 10pqrstu: block abcdefghijklmn, half o, bit pqrstu. The
+        // bitmap ends before U+10FFFF; past its end, everything needs an escape.
+        const std::uint32_t block = (w & 0x07) << 11 | (w >> 3 & 0x7E0) | (w >> 17 & 0x1F);
+        const bool beyond = block >= detail::unicode_data::needs_escape_block_count;
+        return ((w & 0xC0C0C0F8) == 0x808080F0) & (block >= 0x10000 >> 7) & !beyond &
+               !bit(needs_escape_word(beyond ? 0 : block, w >> 16 & 1), w >> 24);
+    }
+}
+
+// The first place from `p` on that does not start a character of `Length` bytes needing no
+// escape. Text in one script is mostly characters of one length, so the loop decodes just
+// that form and asks the table, with no branch but the loop's. The last three bytes of the text
+// are left to the general decoder.
+template <std::size_t Length>
+const unsigned char* skip_clean(const unsigned char* p, const unsigned char* end) {
+    if (end - p < 4) {
+        return p;
+    }
+    const unsigned char* const stop = end - 3;
+    while (p < stop && clean_sequence<Length>(load_le32(p))) {
+        p += Length;
+    }
+    return p;
+}
+
 // Bytes that need a closer look: everything outside U+0020 to U+007E, and '"' and '\\'. A
 // byte from 0x80 up starts (or continues) a character of more than one byte.
 bool plain_ascii(unsigned char b) {
@@ -139,39 +206,61 @@ Bytes16 special_bytes(const unsigned char* p) {
     return (static_cast<Bytes16>(bytes - 0x20) >= 0x5F) | (bytes == '"') | (bytes == '\\');
 }
 
-// The lanes of `v` as two words; either is nonzero when a lane of its half is.
-struct Halves {
-    std::uint64_t low;
-    std::uint64_t high;
-};
-Halves halves(Bytes16 v) {
-    Halves h;
-    std::memcpy(&h, &v, sizeof h);
-    return h;
+// Whether any lane of `v` is nonzero.
+bool any(Bytes16 v) {
+    std::uint64_t words[2];
+    std::memcpy(words, &v, sizeof words);
+    return (words[0] | words[1]) != 0;
 }
 
-// The first byte from `p` on that is not plain printable ASCII, or `end`. Long stretches go
-// 64 bytes a step.
-const unsigned char* skip_plain_ascii(const unsigned char* p, const unsigned char* end) {
-    static_assert(std::endian::native == std::endian::little ||
-                  std::endian::native == std::endian::big);
-    while (end - p >= 64) {
-        const Halves any = halves(special_bytes(p) | special_bytes(p + 16) | special_bytes(p + 32) |
-                                  special_bytes(p + 48));
-        if ((any.low | any.high) != 0) {
-            break;
+// Bit i set where byte i of the 16 at `p` is not plain. Each half's lanes, 0 or 0xFF, are
+// gathered into one byte by a multiplication that moves bit 8i to bit 56 + i.
+[[gnu::always_inline]] inline std::uint32_t special_mask(const unsigned char* p) {
+    std::uint64_t words[2];
+    const Bytes16 special = special_bytes(p);
+    std::memcpy(words, &special, sizeof words);
+    std::uint32_t mask = 0;
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t word = words[half];
+        if constexpr (std::endian::native == std::endian::big) {
+            word = __builtin_bswap64(word);
         }
-        p += 64;
+        const auto bits =
+            static_cast<std::uint32_t>(((word & 0x0101010101010101u) * 0x0102040810204080u) >> 56);
+        mask |= bits << (8 * half);
     }
-    while (end - p >= 16) {
-        const Halves special = halves(special_bytes(p));
-        if ((special.low | special.high) != 0) {
-            const std::uint64_t first = special.low != 0 ? special.low : special.high;
-            const int bit = std::endian::native == std::endian::little ? std::countr_zero(first)
-                                                                       : std::countl_zero(first);
-            return p + (special.low != 0 ? 0 : 8) + bit / 8;
+    return mask;
+}
+
+// The first byte from `p` on that is not plain printable ASCII, or `end`. A run that ends
+// within 16 bytes, as between the words of most scripts, costs one step; long ones go 64
+// bytes a step; the last few bytes are read as the 16 that end the text, when it has them.
+const unsigned char* skip_plain_ascii(const unsigned char* p, const unsigned char* begin,
+                                      const unsigned char* end) {
+    if (end - p >= 16) {
+        if (const std::uint32_t mask = special_mask(p); mask != 0) {
+            return p + std::countr_zero(mask);
         }
         p += 16;
+        while (end - p >= 64 && !any(special_bytes(p) | special_bytes(p + 16) |
+                                     special_bytes(p + 32) | special_bytes(p + 48))) {
+            p += 64;
+        }
+        while (end - p >= 16) {
+            if (const std::uint32_t mask = special_mask(p); mask != 0) {
+                return p + std::countr_zero(mask);
+            }
+            p += 16;
+        }
+    }
+    const auto left = static_cast<unsigned>(end - p);
+    if (left == 0) {
+        return end;
+    }
+    if (end - begin >= 16) {
+        // The lanes before `p` are dropped; a bit past the last lane stops the count at `end`.
+        const std::uint32_t mask = special_mask(end - 16) >> (16 - left);
+        return p + std::countr_zero(mask | 1u << left);
     }
     while (p != end && plain_ascii(*p)) {
         ++p;
@@ -179,42 +268,16 @@ const unsigned char* skip_plain_ascii(const unsigned char* p, const unsigned cha
     return p;
 }
 
-// The last few spans of code points that the tables said need no escape, all compared at
-// once: text in a handful of scripts finds nearly every character here instead of searching.
-class CleanSpans {
-  public:
-    [[nodiscard]] bool contains(char32_t c) const {
-        const auto hit =
-            ((first_[0] <= c) & (c <= last_[0])) | ((first_[1] <= c) & (c <= last_[1]));
-        std::uint64_t lanes[2];
-        std::memcpy(lanes, &hit, sizeof lanes);
-        return (lanes[0] | lanes[1]) != 0;
-    }
-    // Replaces the oldest span.
-    void add(char32_t first, char32_t last) {
-        first_[next_ / 4][next_ % 4] = first;
-        last_[next_ / 4][next_ % 4] = last;
-        next_ = (next_ + 1) % 8;
-    }
-
-  private:
-    using Words4 = std::uint32_t __attribute__((vector_size(16)));
-    // Empty spans hold U+0000 alone, which is ASCII and never asked about here.
-    Words4 first_[2] = {};
-    Words4 last_[2] = {};
-    unsigned next_ = 0;
-};
-
 }  // namespace
 
 bool write_debug(frame::Formatter& out, std::string_view text) {
     if (!out.write_char('"')) {
         return false;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* const end = p + text.size();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = begin + text.size();
+    const unsigned char* p = begin;
     const unsigned char* run = p;
-    CleanSpans clean;
     auto flush = [&](const unsigned char* upto) {
         const bool ok =
             upto == run || out.write_text(std::string_view(reinterpret_cast<const char*>(run),
@@ -222,39 +285,37 @@ bool write_debug(frame::Formatter& out, std::string_view text) {
         return ok;
     };
     while (p != end) {
-        if (*p < 0x80) {
-            if (plain_ascii(*p)) {
-                p = skip_plain_ascii(p + 1, end);
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            if (plain_ascii(lead)) {
+                p = skip_plain_ascii(p + 1, begin, end);
                 continue;
             }
-            if (!flush(p) || !write_escape(out, *p, Quote::text)) {
+            if (!flush(p) || !write_escape(out, lead, Quote::text)) {
                 return false;
             }
             run = ++p;
             continue;
         }
-        const Decoded d = decode(p, end);
-        if (!d.valid) {
-            if (!flush(p) || !out.write_char(replacement_character)) {
-                return false;
-            }
-            run = p += d.length;
+        const unsigned char* const clean_end = lead < 0xE0   ? skip_clean<2>(p, end)
+                                               : lead < 0xF0 ? skip_clean<3>(p, end)
+                                                             : skip_clean<4>(p, end);
+        if (clean_end != p) {
+            p = clean_end;
             continue;
         }
-        if (!clean.contains(d.c)) {
-            const detail::Lookup extend = detail::look_up(detail::grapheme_extend_table, d.c);
-            const detail::Lookup hidden = detail::look_up(detail::not_printable_table, d.c);
-            if (extend.member || hidden.member) {
-                if (!flush(p) || !write_escape(out, d.c, Quote::text)) {
-                    return false;
-                }
-                run = p += d.length;
-                continue;
-            }
-            clean.add(extend.first > hidden.first ? extend.first : hidden.first,
-                      extend.last < hidden.last ? extend.last : hidden.last);
+        // A character that needs an escape, one in the last three bytes, or bytes that are
+        // not UTF-8.
+        const Decoded d = decode(p, end);
+        if (d.valid && !needs_numeric_escape(d.c)) {
+            p += d.length;
+            continue;
         }
-        p += d.length;
+        if (!flush(p) || !(d.valid ? write_escape(out, d.c, Quote::text)
+                                   : out.write_char(replacement_character))) {
+            return false;
+        }
+        run = p += d.length;
     }
     return flush(end) && out.write_char('"');
 }

@@ -1,74 +1,117 @@
-// The shape of the two Unicode property tables that the text escapes consult, shared by the
-// generated data in unicode_tables.cpp and the lookups in unicode.cpp. A table lists the code
-// points that have the property as sorted, disjoint, inclusive ranges, cut at plane boundaries
-// so that each bound fits in 16 bits; that keeps both tables together a few kilobytes.
+// Lookups in the generated Unicode tables (unicode_data.hpp), shared by the classifications in
+// unicode.cpp and the text scan in text.cpp. The scan asks one question per character, "does it
+// need a numeric escape?", and gets it from one two-stage bitmap: an index byte per block of 128
+// code points, then one bit of that block's bitmap. Printable and Grapheme_Extend are answered
+// exactly from the same data, plus a Grapheme_Extend bitmap and two short lists of ranges.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+
+#include "unicode_data.hpp"
 
 namespace debugform::detail {
 
-inline constexpr std::size_t plane_count = 17;
+namespace unicode_data {
 
-/// Code points `first` to `last` (both included) of one plane, as offsets within the plane.
-struct Range16 {
-    std::uint16_t first;
-    std::uint16_t last;
-};
+/// Whether `c`, below `std::size(index)` blocks, is set in the two-stage bitmap.
+template <std::size_t IndexSize, std::size_t BlockCount>
+constexpr bool bitmap_has(const std::uint8_t (&index)[IndexSize],
+                          const std::uint64_t (&blocks)[BlockCount][2], char32_t c) noexcept {
+    const std::uint64_t word = blocks[index[c >> block_shift]][(c >> 6) & 1];
+    return ((word >> (c & 63)) & 1) != 0;
+}
 
-/// The ranges of plane p are `ranges[plane_start[p]]` up to, not including,
-/// `ranges[plane_start[p + 1]]`.
-struct RangeTable {
-    const Range16* ranges;
-    const std::uint16_t* plane_start;
-    std::size_t bytes;  // storage of both arrays
-};
-
-/// True when every plane's ranges are ordered, each range is non-empty, and no two ranges
-/// touch or overlap (touching ones would have been merged).
-template <std::size_t N>
-constexpr bool ranges_are_sorted_and_disjoint(const Range16 (&ranges)[N],
-                                              const std::uint16_t (&plane_start)[plane_count + 1]) {
-    if (plane_start[0] != 0 || plane_start[plane_count] != N) {
-        return false;
-    }
-    for (std::size_t p = 0; p < plane_count; ++p) {
-        if (plane_start[p] > plane_start[p + 1]) {
+/// True when every index entry names a block that exists.
+template <std::size_t IndexSize>
+constexpr bool index_in_range(const std::uint8_t (&index)[IndexSize], std::size_t block_count) {
+    for (const std::uint8_t entry : index) {
+        if (entry >= block_count) {
             return false;
-        }
-        for (std::size_t i = plane_start[p]; i < plane_start[p + 1]; ++i) {
-            if (ranges[i].first > ranges[i].last) {
-                return false;
-            }
-            if (i > plane_start[p] && ranges[i - 1].last + 1 >= ranges[i].first) {
-                return false;
-            }
         }
     }
     return true;
 }
 
-/// Code points that are not printable: general category Cc, Cf, Cs, Co, Cn, Zl, Zp, and Zs
-/// except U+0020.
-extern const RangeTable not_printable_table;
-/// Code points with the Grapheme_Extend property.
-extern const RangeTable grapheme_extend_table;
+/// True when the ranges are ordered, non-empty and apart, so a scan may stop at the first range
+/// that ends at or after the code point.
+template <std::size_t N>
+constexpr bool ranges_are_sorted_and_disjoint(const char32_t (&ranges)[N][2]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (ranges[i][0] > ranges[i][1] || (i > 0 && ranges[i - 1][1] + 1 >= ranges[i][0])) {
+            return false;
+        }
+    }
+    return true;
+}
 
-}  // namespace debugform::detail
+/// Whether `c` lies in one of the sorted `ranges`.
+template <std::size_t N>
+constexpr bool in_ranges(const char32_t (&ranges)[N][2], char32_t c) noexcept {
+    for (const auto& range : ranges) {
+        if (c <= range[1]) {
+            return c >= range[0];
+        }
+    }
+    return false;
+}
 
-namespace debugform::detail {
+/// Blocks of code points that the needs-escape bitmap covers; from there on all need one.
+inline constexpr std::uint32_t needs_escape_block_count = std::size(needs_escape_index);
+inline constexpr char32_t needs_escape_limit = needs_escape_block_count << block_shift;
+/// From here on, Grapheme_Extend is in `grapheme_extend_beyond`.
+inline constexpr char32_t grapheme_extend_limit = std::size(grapheme_extend_index) << block_shift;
 
-/// The answer of one table for one code point, and the code points around it that share the
-/// answer: every code point from `first` to `last` has `member` as its answer too. Scanning
-/// text of one script keeps hitting the same span and can skip the search.
-struct Lookup {
-    bool member;
-    char32_t first;
-    char32_t last;
-};
+// A block is two 64-bit words.
+static_assert(block_shift == 7);
+static_assert(index_in_range(needs_escape_index, std::size(needs_escape_blocks)));
+static_assert(index_in_range(grapheme_extend_index, std::size(grapheme_extend_blocks)));
+static_assert(ranges_are_sorted_and_disjoint(grapheme_extend_beyond));
+static_assert(ranges_are_sorted_and_disjoint(grapheme_extend_not_printable));
+static_assert(grapheme_extend_beyond[0][0] >= grapheme_extend_limit);
 
-/// Looks `c` (at most U+10FFFF) up in `table`.
-Lookup look_up(const RangeTable& table, char32_t c) noexcept;
+}  // namespace unicode_data
+
+/// Whether `c` (any value, past U+10FFFF too) is not printable or has Grapheme_Extend. Past the
+/// last block with a character that needs no escape, all do.
+constexpr bool table_needs_escape(char32_t c) noexcept {
+    using namespace unicode_data;
+    // Chosen, not branched on, so that a loop asking about arbitrary bytes predicts well.
+    const bool beyond = c >= needs_escape_limit;
+    return beyond | bitmap_has(needs_escape_index, needs_escape_blocks, beyond ? 0 : c);
+}
+
+/// The 64 bits of the needs-escape bitmap for code points 64 * (2 * block + half) and the 63
+/// after it, `block` being below `unicode_data::needs_escape_block_count`: a decoder that has a
+/// character's block and low bits apart asks this without putting the code point together.
+constexpr std::uint64_t needs_escape_word(std::uint32_t block, std::uint32_t half) noexcept {
+    using namespace unicode_data;
+    return needs_escape_blocks[needs_escape_index[block]][half];
+}
+
+constexpr bool table_grapheme_extend(char32_t c) noexcept {
+    using namespace unicode_data;
+    return c < grapheme_extend_limit ? bitmap_has(grapheme_extend_index, grapheme_extend_blocks, c)
+                                     : in_ranges(grapheme_extend_beyond, c);
+}
+
+/// A character that needs no escape is printable; one that needs an escape without having
+/// Grapheme_Extend is not; of those with Grapheme_Extend, a short list is not printable.
+constexpr bool table_printable(char32_t c) noexcept {
+    return !table_needs_escape(c) ||
+           (table_grapheme_extend(c) &&
+            !unicode_data::in_ranges(unicode_data::grapheme_extend_not_printable, c));
+}
+
+/// Storage of all the tables together, in bytes.
+inline constexpr std::size_t table_bytes =
+    sizeof unicode_data::needs_escape_index + sizeof unicode_data::needs_escape_blocks +
+    sizeof unicode_data::grapheme_extend_index + sizeof unicode_data::grapheme_extend_blocks +
+    sizeof unicode_data::grapheme_extend_beyond +
+    sizeof unicode_data::grapheme_extend_not_printable;
+// The budget the tables were shaped for: small enough to stay in the first-level data cache
+// beside the text being scanned.
+static_assert(table_bytes <= 8 * 1024);
 
 }  // namespace debugform::detail

@@ -1,5 +1,5 @@
 # Regenerates the Unicode tables into the build folder and fails when they differ from the
-# committed src/unicode_tables.cpp, so the committed tables cannot drift from their generator.
+# committed src/unicode_data.hpp, so the committed tables cannot drift from their generator.
 execute_process(
   COMMAND ${GENERATOR} ${UCD_DIR} ${OUTPUT}
   RESULT_VARIABLE status)

@@ -192,20 +192,25 @@ std::string expected_in_text(char32_t c) {
     return utf8(c);
 }
 
-// The ASCII scan looks at 16 and 64 bytes at once: every byte value at every place of a text
-// long enough for both steps must still be noticed.
+// The ASCII scan looks at 16 and 64 bytes at once, and reads the last few bytes of a text as
+// the 16 that end it: every byte value at every place of texts shorter than one step, of a
+// step or two and a few, and long enough for the wide steps must still be noticed.
 TEST(TextDebugForm, EveryByteAtEveryPlace) {
-    constexpr std::size_t length = 140;
-    for (unsigned b = 0; b < 0x100; ++b) {
-        const auto byte = static_cast<unsigned char>(b);
-        // Alone, no byte from 0x80 up is a character.
-        const std::string shown = byte >= 0x80 ? utf8(0xFFFD) : expected_in_text(byte);
-        for (std::size_t place = 0; place < length; ++place) {
-            std::string text(length, 'x');
-            text[place] = static_cast<char>(byte);
-            const std::string expected = "\"" + std::string(place, 'x') + shown +
-                                         std::string(length - 1 - place, 'x') + "\"";
-            ASSERT_EQ(debug_of(text), expected) << "byte " << b << " at " << place;
+    for (const std::size_t length : {1u, 3u, 15u, 16u, 17u, 30u, 33u, 81u, 140u}) {
+        for (unsigned b = 0; b < 0x100; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            // Alone, no byte from 0x80 up is a character.
+            const std::string shown = byte >= 0x80 ? utf8(0xFFFD) : expected_in_text(byte);
+            for (std::size_t place = 0; place < length; ++place) {
+                std::string text(length, 'x');
+                text[place] = static_cast<char>(byte);
+                const std::string expected = "\"" + std::string(place, 'x') + shown +
+                                             std::string(length - 1 - place, 'x') + "\"";
+                // Exactly the text's bytes, so that a read past either end is out of bounds.
+                const std::vector<char> exact(text.begin(), text.end());
+                ASSERT_EQ(debug_of(std::string_view(exact.data(), exact.size())), expected)
+                    << "byte " << b << " at " << place << " of " << length;
+            }
         }
     }
 }
@@ -267,13 +272,18 @@ std::string expected_for_bytes(const std::string& bytes) {
 
 // Every lead byte with every second byte, and third and fourth bytes from the edges of their
 // ranges where the first ones could still start a character; each sequence, well-formed or not,
-// alone and before ASCII, shows as the rows above say.
+// shows as the rows above say: alone, before one byte of ASCII, before enough bytes that the
+// scan's loops read it whole, and there after a character of the length its lead byte starts,
+// so that the loop for that length meets it in its stride.
 TEST(TextDebugForm, EveryShortByteSequence) {
     const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90,
                                    0x9F, 0xA0, 0xBF, 0xC0, 0xE1, 0xFF};
     std::size_t wrong = 0;
     const auto check = [&](const std::string& bytes) {
-        for (const std::string& text : {bytes, bytes + "z"}) {
+        const auto lead = static_cast<unsigned char>(bytes[0]);
+        const std::string before = utf8(lead < 0xE0 ? 0xE9 : lead < 0xF0 ? 0x3042 : 0x1F600);
+        for (const std::string& text :
+             {bytes, bytes + "z", bytes + "zzz", before + bytes + "zzz"}) {
             const std::vector<char> exact(text.begin(), text.end());
             if (debug_of(std::string_view(exact.data(), exact.size())) !=
                     expected_for_bytes(text) &&

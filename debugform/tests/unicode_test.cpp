@@ -1,7 +1,7 @@
 // Tests of the Unicode 15.0.0 classifications: every code point against an answer worked out
 // here from the Unicode Character Database files (parsed afresh, by code that shares nothing
-// with the table generator), spot checks at the edges of assigned blocks, and the spans that
-// the lookups report around each answer.
+// with the table generator), spot checks at the edges of assigned blocks, and the combined
+// needs-escape answer that the text scan uses.
 #include "debugform/unicode.hpp"
 
 #include <gtest/gtest.h>
@@ -200,32 +200,23 @@ TEST(UnicodeTables, EdgesOfBlocks) {
     }
 }
 
-// Every code point in the span that a lookup reports shares the code point's answer, and the
-// span holds the code point; counted with running sums so each check is one subtraction.
-void check_spans(const debugform::detail::RangeTable& table, const std::vector<bool>& member) {
-    std::vector<std::uint32_t> members_before(code_space + 1, 0);
+// The one question the text scan asks of the tables, for every code point and past the end
+// of the code space.
+TEST(UnicodeTables, NeedsEscapeIsNotPrintableOrGraphemeExtend) {
+    std::size_t shown = 0;
     for (char32_t c = 0; c < code_space; ++c) {
-        members_before[c + 1] = members_before[c] + (member[c] ? 1u : 0u);
+        const bool expected = !printable_by_ucd(c) || ucd().grapheme_extend[c];
+        if (debugform::detail::table_needs_escape(c) != expected) {
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c) << ": needs escape "
+                          << expected;
+            if (++shown == 20) {
+                return;
+            }
+        }
     }
-    std::size_t wrong = 0;
-    for (char32_t c = 0; c < code_space; ++c) {
-        const debugform::detail::Lookup l = debugform::detail::look_up(table, c);
-        const std::uint32_t length = l.last - l.first + 1;
-        const std::uint32_t count = members_before[l.last + 1] - members_before[l.first];
-        const bool right = l.member == member[c] && l.first <= c && c <= l.last &&
-                           count == (l.member ? length : 0u);
-        wrong += right ? 0 : 1;
+    for (const char32_t c : {char32_t{0x110000}, char32_t{0x7FFFFFFF}, char32_t{0xFFFFFFFF}}) {
+        EXPECT_TRUE(debugform::detail::table_needs_escape(c));
     }
-    EXPECT_EQ(wrong, 0u);
-}
-
-TEST(UnicodeTables, LookupSpansShareTheAnswer) {
-    std::vector<bool> not_printable(code_space);
-    for (char32_t c = 0; c < code_space; ++c) {
-        not_printable[c] = !printable_by_ucd(c);
-    }
-    check_spans(debugform::detail::not_printable_table, not_printable);
-    check_spans(debugform::detail::grapheme_extend_table, ucd().grapheme_extend);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Writes debugform/src/unicode_tables.cpp from the Unicode Character Database files of Debian's
+// Writes debugform/src/unicode_data.hpp from the Unicode Character Database files of Debian's
 // unicode-data package, so that the text escapes answer "printable?" and "Grapheme_Extend?"
 // exactly as Unicode 15.0.0 does. Run by hand when the tables must change:
 //
-//   generate_unicode_tables /usr/share/unicode debugform/src/unicode_tables.cpp
+//   generate_unicode_tables /usr/share/unicode debugform/src/unicode_data.hpp
 //
 // It refuses files of any other Unicode version.
 #include <array>
@@ -143,62 +143,107 @@ std::vector<bool> read_grapheme_extend(const std::string& dir) {
     return has;
 }
 
-struct Table {
-    std::vector<std::array<std::uint32_t, 2>> ranges;  // offsets within the plane
-    std::array<std::size_t, 18> plane_start{};
+// Code points are grouped in blocks of 128; each block's 128 answers are two 64-bit words of
+// bits, bit i of word w standing for the block's code point 64 * w + i.
+constexpr unsigned block_shift = 7;
+constexpr std::uint32_t block_size = 1u << block_shift;
+constexpr std::size_t block_words = block_size / 64;
+
+using Block = std::array<std::uint64_t, block_words>;
+
+// A property of every code point below `limit` as a two-stage table: one byte per block of
+// code points naming its bitmap among the distinct ones.
+struct Bitmap {
+    std::uint32_t limit = 0;
+    std::vector<std::uint8_t> index;
+    std::vector<Block> blocks;
 };
 
-Table make_table(const std::vector<bool>& member) {
-    Table table;
-    for (std::uint32_t plane = 0; plane < 17; ++plane) {
-        table.plane_start[plane] = table.ranges.size();
-        for (std::uint32_t low = 0; low <= 0xFFFF; ++low) {
-            if (!member[plane << 16 | low]) {
-                continue;
-            }
-            if (!table.ranges.empty() && table.plane_start[plane] < table.ranges.size() &&
-                table.ranges.back()[1] + 1 == low) {
-                table.ranges.back()[1] = low;
-            } else {
-                table.ranges.push_back({low, low});
+Bitmap make_bitmap(const std::vector<bool>& member, std::uint32_t limit) {
+    Bitmap table;
+    table.limit = limit;
+    for (std::uint32_t first = 0; first < limit; first += block_size) {
+        Block block{};
+        for (std::uint32_t i = 0; i < block_size; ++i) {
+            if (member[first + i]) {
+                block[i / 64] |= std::uint64_t{1} << (i % 64);
             }
         }
+        std::size_t at = 0;
+        while (at < table.blocks.size() && table.blocks[at] != block) {
+            ++at;
+        }
+        if (at == table.blocks.size()) {
+            if (at == 256) {
+                die("more than 256 distinct blocks: the index would not fit in a byte");
+            }
+            table.blocks.push_back(block);
+        }
+        table.index.push_back(static_cast<std::uint8_t>(at));
     }
-    table.plane_start[17] = table.ranges.size();
     return table;
 }
 
-void write_table(std::ostream& out, const std::string& name, const Table& table) {
-    char buffer[32];
-    out << "constexpr Range16 " << name << "_ranges[] = {\n";
-    for (std::uint32_t plane = 0; plane < 17; ++plane) {
-        const std::size_t begin = table.plane_start[plane];
-        const std::size_t end = table.plane_start[plane + 1];
-        std::snprintf(buffer, sizeof buffer, "%X", plane);
-        out << "    // plane " << buffer << ": " << end - begin << " ranges\n";
-        std::size_t column = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            std::snprintf(buffer, sizeof buffer, "{0x%04X, 0x%04X},", table.ranges[i][0],
-                          table.ranges[i][1]);
-            out << (column == 0 ? "    " : " ") << buffer;
-            if (++column == 5) {
-                out << '\n';
-                column = 0;
-            }
+struct Range {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+// The members from `from` on, as inclusive ranges.
+std::vector<Range> ranges_of(const std::vector<bool>& member, std::uint32_t from) {
+    std::vector<Range> ranges;
+    for (std::uint32_t c = from; c < code_space; ++c) {
+        if (!member[c]) {
+            continue;
         }
-        if (column != 0) {
-            out << '\n';
+        if (!ranges.empty() && ranges.back().last + 1 == c) {
+            ranges.back().last = c;
+        } else {
+            ranges.push_back({c, c});
         }
     }
-    out << "};\n";
-    out << "constexpr std::uint16_t " << name << "_plane_start[plane_count + 1] = {\n";
-    for (std::size_t p = 0; p < 18; ++p) {
-        out << (p % 9 == 0 ? "    " : " ") << table.plane_start[p] << ','
-            << (p % 9 == 8 ? "\n" : "");
+    return ranges;
+}
+
+std::string hex(std::uint64_t value, int digits) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits,
+                  static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+void write_bitmap(std::ostream& out, const std::string& name, const Bitmap& table) {
+    out << "inline constexpr std::uint8_t " << name << "_index[" << table.index.size() << "] = {";
+    for (std::size_t i = 0; i < table.index.size(); ++i) {
+        out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(table.index[i]) << ',';
     }
-    out << "};\n";
-    out << "static_assert(ranges_are_sorted_and_disjoint(" << name << "_ranges, " << name
-        << "_plane_start));\n\n";
+    out << "\n};\n";
+    // The first block that uses each bitmap, so a reader can find where it comes from.
+    std::vector<std::uint32_t> first_user(table.blocks.size(), 0);
+    for (std::size_t i = table.index.size(); i-- > 0;) {
+        first_user[table.index[i]] = static_cast<std::uint32_t>(i) << block_shift;
+    }
+    out << "inline constexpr std::uint64_t " << name << "_blocks[" << table.blocks.size() << "]["
+        << block_words << "] = {\n";
+    for (std::size_t b = 0; b < table.blocks.size(); ++b) {
+        out << "    {";
+        for (std::size_t i = 0; i < block_words; ++i) {
+            out << (i == 0 ? "" : ", ") << hex(table.blocks[b][i], 16);
+        }
+        out << "},  // " << b << ": U+" << hex(first_user[b], 4).substr(2) << "\n";
+    }
+    out << "};\n\n";
+}
+
+void write_ranges(std::ostream& out, const std::string& name, const std::vector<Range>& ranges) {
+    if (ranges.empty()) {
+        die(name + " is empty");
+    }
+    out << "inline constexpr char32_t " << name << "[" << ranges.size() << "][2] = {\n";
+    for (const Range& r : ranges) {
+        out << "    {" << hex(r.first, 4) << ", " << hex(r.last, 4) << "},\n";
+    }
+    out << "};\n\n";
 }
 
 }  // namespace
@@ -210,43 +255,66 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     check_version(dir);
     const std::vector<std::string> category = read_categories(dir);
+    const std::vector<bool> extend = read_grapheme_extend(dir);
     std::vector<bool> not_printable(code_space);
+    std::vector<bool> needs_escape(code_space);
+    std::vector<bool> extend_not_printable(code_space);
+    std::uint32_t clean_end = 0;  // one past the last code point that needs no escape
     for (std::uint32_t c = 0; c < code_space; ++c) {
         const std::string& cat = category[c];
         not_printable[c] = cat == "Cc" || cat == "Cf" || cat == "Cs" || cat == "Co" ||
                            cat == "Cn" || cat == "Zl" || cat == "Zp" || (cat == "Zs" && c != 0x20);
+        needs_escape[c] = not_printable[c] || extend[c];
+        extend_not_printable[c] = not_printable[c] && extend[c];
+        if (!needs_escape[c]) {
+            clean_end = c + 1;
+        }
     }
-    const Table printable = make_table(not_printable);
-    const Table extend = make_table(read_grapheme_extend(dir));
+    // Past the last block holding a character that needs no escape, every code point needs
+    // one; past the supplementary multilingual plane, Grapheme_Extend has a few ranges only.
+    const std::uint32_t escape_limit = (clean_end + block_size - 1) & ~(block_size - 1);
+    constexpr std::uint32_t extend_limit = 0x20000;
+    const Bitmap escape_table = make_bitmap(needs_escape, escape_limit);
+    const Bitmap extend_table = make_bitmap(extend, extend_limit);
 
     std::ostringstream out;
     out << "// Generated from UCD " << version
         << " by debugform/tools/generate_unicode_tables.cpp; do not edit.\n"
-           "// The code points that are not printable (general category Cc, Cf, Cs, Co, Cn, Zl,\n"
-           "// Zp, and Zs but U+0020) and those with Grapheme_Extend, as ranges within each "
-           "plane.\n"
-           "#include \"unicode_tables.hpp\"\n\n"
-           "namespace debugform::detail {\n\n"
-           "namespace {\n\n"
-           "// clang-format off\n";
-    write_table(out, "not_printable", printable);
-    write_table(out, "grapheme_extend", extend);
+           "// Which code points need a numeric escape in a debug form (those that are not\n"
+           "// printable: general category Cc, Cf, Cs, Co, Cn, Zl, Zp, and Zs but U+0020; and\n"
+           "// those with Grapheme_Extend), and which have Grapheme_Extend, as bitmaps of "
+        << block_size
+        << "\n"
+           "// code points each, shared between the blocks that have the same one: code point\n"
+           "// c is bit c % 64 of word c / 64 % 2 of the block that entry c / "
+        << block_size
+        << " of the index names.\n"
+           "#pragma once\n\n"
+           "#include <cstdint>\n\n"
+           "namespace debugform::detail::unicode_data {\n\n"
+           "inline constexpr unsigned block_shift = "
+        << block_shift
+        << ";\n\n"
+           "// clang-format off\n"
+           "// Every code point from "
+        << hex(escape_limit, 4) << " on needs an escape.\n";
+    write_bitmap(out, "needs_escape", escape_table);
+    out << "// Grapheme_Extend below " << hex(extend_limit, 4) << ".\n";
+    write_bitmap(out, "grapheme_extend", extend_table);
+    out << "// From " << hex(extend_limit, 4) << " on, Grapheme_Extend is these ranges only.\n";
+    write_ranges(out, "grapheme_extend_beyond", ranges_of(extend, extend_limit));
+    out << "// The code points with Grapheme_Extend that are not printable either.\n";
+    write_ranges(out, "grapheme_extend_not_printable", ranges_of(extend_not_printable, 0));
     out << "// clang-format on\n\n"
-           "}  // namespace\n\n"
-           "const RangeTable not_printable_table = {\n"
-           "    not_printable_ranges, not_printable_plane_start,\n"
-           "    sizeof not_printable_ranges + sizeof not_printable_plane_start};\n"
-           "const RangeTable grapheme_extend_table = {\n"
-           "    grapheme_extend_ranges, grapheme_extend_plane_start,\n"
-           "    sizeof grapheme_extend_ranges + sizeof grapheme_extend_plane_start};\n\n"
-           "}  // namespace debugform::detail\n";
+           "}  // namespace debugform::detail::unicode_data\n";
 
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
     file << out.str();
     if (!file.flush()) {
         die(std::string("cannot write ") + argv[2]);
     }
-    std::cerr << "not printable: " << printable.ranges.size()
-              << " ranges; Grapheme_Extend: " << extend.ranges.size() << " ranges\n";
+    std::cerr << "needs escape: " << escape_table.blocks.size() << " distinct blocks below "
+              << hex(escape_limit, 4) << "; Grapheme_Extend: " << extend_table.blocks.size()
+              << " below " << hex(extend_limit, 4) << '\n';
     return 0;
 }

@@ -26,7 +26,7 @@ inline bool is_printable(char32_t c) noexcept {
 /// and Me, and Other_Grapheme_Extend), such as U+0301 COMBINING ACUTE ACCENT.
 bool is_grapheme_extend(char32_t c) noexcept;
 
-/// Storage of both classification tables together, in bytes.
+/// Storage of all the classification tables together, in bytes.
 std::size_t unicode_table_bytes() noexcept;
 
 }  // namespace debugform
