@@ -153,12 +153,7 @@ bool bit(std::uint64_t word, std::uint32_t i) {
 template <std::size_t Length>
 bool clean_sequence(std::uint32_t w) {
     using detail::needs_escape_word;
-    if constexpr (Length == 2) {
-        // 110abcde 10fghijk: block abcd, half e, bit fghijk; below C2 the form is overlong.
-        const std::uint32_t block = w >> 1 & 0x0F;
-        return ((w & 0xC0E0) == 0x80C0) & ((w & 0x1E) != 0) &
-               !bit(needs_escape_word(block, w & 1), w >> 8);
-    } else if constexpr (Length == 3) {
+    if constexpr (Length == 3) {
         // 1110abcd 10efghij 10klmnop: block abcdefghi, half j, bit klmnop.
         const std::uint32_t block = (w & 0x0F) << 5 | (w >> 9 & 0x1F);
         return ((w & 0xC0C0F0) == 0x8080E0) & (block >= 0x800 >> 7) &
@@ -186,6 +181,37 @@ const unsigned char* skip_clean(const unsigned char* p, const unsigned char* end
     const unsigned char* const stop = end - 3;
     while (p < stop && clean_sequence<Length>(load_le32(p))) {
         p += Length;
+    }
+    return p;
+}
+
+// Characters of two bytes are the alphabets of Europe and the Middle East, each within a few
+// blocks of 128 code points, and most of those blocks (Cyrillic's first, Greek's, Hebrew's)
+// hold no character that needs an escape. Once a character from such a block has been seen,
+// the next ones from it need only the check of their form.
+template <>
+const unsigned char* skip_clean<2>(const unsigned char* p, const unsigned char* end) {
+    if (end - p < 4) {
+        return p;
+    }
+    const unsigned char* const stop = end - 3;
+    std::uint32_t clean_block = 0;  // U+0000 to U+007F, which no two-byte form reaches: none yet
+    while (p < stop) {
+        // 110abcde 10fghijk: block abcd, half e, bit fghijk; below C2 the form is overlong.
+        const std::uint32_t w = load_le32(p);
+        if (((w & 0xC0E0) != 0x80C0) | ((w & 0x1E) == 0)) {
+            break;
+        }
+        const std::uint32_t block = w >> 1 & 0x0F;
+        if (block != clean_block) {
+            if (bit(detail::needs_escape_word(block, w & 1), w >> 8)) {
+                break;
+            }
+            if (detail::block_needs_no_escape(block)) {
+                clean_block = block;
+            }
+        }
+        p += 2;
     }
     return p;
 }

@@ -90,6 +90,12 @@ constexpr std::uint64_t needs_escape_word(std::uint32_t block, std::uint32_t hal
     return needs_escape_blocks[needs_escape_index[block]][half];
 }
 
+/// Whether no code point of `block` (below `unicode_data::needs_escape_block_count`) needs an
+/// escape.
+constexpr bool block_needs_no_escape(std::uint32_t block) noexcept {
+    return (needs_escape_word(block, 0) | needs_escape_word(block, 1)) == 0;
+}
+
 constexpr bool table_grapheme_extend(char32_t c) noexcept {
     using namespace unicode_data;
     return c < grapheme_extend_limit ? bitmap_has(grapheme_extend_index, grapheme_extend_blocks, c)
