@@ -239,11 +239,17 @@ bool any(Bytes16 v) {
     return (words[0] | words[1]) != 0;
 }
 
-// Bit i set where byte i of the 16 at `p` is not plain. Each half's lanes, 0 or 0xFF, are
-// gathered into one byte by a multiplication that moves bit 8i to bit 56 + i.
+// Bit i set where byte i of the 16 at `p` is not plain.
 [[gnu::always_inline]] inline std::uint32_t special_mask(const unsigned char* p) {
-    std::uint64_t words[2];
     const Bytes16 special = special_bytes(p);
+#if defined(__SSE2__)
+    // One instruction gathers the top bit of every lane.
+    using Chars16 = char __attribute__((vector_size(16)));
+    return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb128(std::bit_cast<Chars16>(special)));
+#else
+    // Each half's lanes, 0 or 0xFF, are gathered into one byte by a multiplication that moves
+    // bit 8i to bit 56 + i.
+    std::uint64_t words[2];
     std::memcpy(words, &special, sizeof words);
     std::uint32_t mask = 0;
     for (int half = 0; half < 2; ++half) {
@@ -256,6 +262,7 @@ bool any(Bytes16 v) {
         mask |= bits << (8 * half);
     }
     return mask;
+#endif
 }
 
 // The first byte from `p` on that is not plain printable ASCII, or `end`. A run that ends
