@@ -19,54 +19,54 @@ enum class Quote { text, character };
 
 constexpr char32_t replacement_character = 0xFFFD;
 
-// The escape of `c` when it has its own, else 0.
-char named_escape(char32_t c, Quote quote) {
+// The escape of `c` when it has its own (two characters), else null.
+const char* named_escape(char32_t c, Quote quote) {
     switch (c) {
         case 0x00:
-            return '0';
+            return "\\0";
         case '\t':
-            return 't';
+            return "\\t";
         case '\n':
-            return 'n';
+            return "\\n";
         case '\r':
-            return 'r';
+            return "\\r";
         case '\\':
-            return '\\';
+            return "\\\\";
         case '"':
-            return quote == Quote::text ? '"' : 0;
+            return quote == Quote::text ? "\\\"" : nullptr;
         case '\'':
-            return quote == Quote::character ? '\'' : 0;
+            return quote == Quote::character ? "\\'" : nullptr;
         default:
-            return 0;
+            return nullptr;
     }
 }
 
-// Escapes are ASCII; each of their characters goes out as a text of its one byte.
-bool write_ascii(frame::Formatter& out, char c) {
-    return out.write_text(std::string_view(&c, 1));
+// Escapes are ASCII; each of their characters goes out as a text of its one byte, a view of
+// the constants here rather than of a byte stored for the purpose.
+bool write_one(frame::Formatter& out, const char* c) {
+    return out.write_text(std::string_view(c, 1));
 }
 
 bool write_numeric_escape(frame::Formatter& out, char32_t c) {
-    if (!write_ascii(out, '\\') || !write_ascii(out, 'u') || !write_ascii(out, '{')) {
+    static constexpr char opening[] = "\\u{";
+    static constexpr char digits[] = "0123456789abcdef";
+    if (!write_one(out, &opening[0]) || !write_one(out, &opening[1]) ||
+        !write_one(out, &opening[2])) {
         return false;
     }
-    int shift = 28;
-    while (shift > 0 && (c >> shift) == 0) {
-        shift -= 4;
-    }
-    for (; shift >= 0; shift -= 4) {
-        const auto digit = static_cast<char>((c >> shift) & 0xF);
-        if (!write_ascii(out, static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10))) {
+    // From the highest digit that is not zero, or the last one.
+    for (int shift = static_cast<int>(std::bit_width(c | 1u) - 1) / 4 * 4; shift >= 0; shift -= 4) {
+        if (!write_one(out, &digits[(c >> shift) & 0xF])) {
             return false;
         }
     }
-    return write_ascii(out, '}');
+    return write_one(out, "}");
 }
 
 // Writes the escape of `c`, which needs one.
 bool write_escape(frame::Formatter& out, char32_t c, Quote quote) {
-    if (const char named = named_escape(c, quote); named != 0) {
-        return write_ascii(out, '\\') && write_ascii(out, named);
+    if (const char* const named = named_escape(c, quote); named != nullptr) {
+        return write_one(out, &named[0]) && write_one(out, &named[1]);
     }
     return write_numeric_escape(out, c);
 }
@@ -77,7 +77,7 @@ bool needs_numeric_escape(char32_t c) {
 }
 
 bool needs_escape(char32_t c, Quote quote) {
-    return named_escape(c, quote) != 0 || needs_numeric_escape(c);
+    return named_escape(c, quote) != nullptr || needs_numeric_escape(c);
 }
 
 // One step of UTF-8 decoding: the character and its byte count, or, for bytes that are not

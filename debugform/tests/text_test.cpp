@@ -107,6 +107,27 @@ TEST(TextDebugForm, RunsAreOneWriteAndEscapesOneCharacterEach) {
     EXPECT_EQ(sink.writes, writes);
 }
 
+// A sink that fails at its k-th write ends the text there: the writes before it stay, none
+// follows, and the routine reports failure, wherever the failing write falls (the opening
+// quote, a run, any character of a named or numeric escape, a U+FFFD, the closing quote).
+TEST(TextDebugForm, FailingWriteStopsTheText) {
+    const std::string text = "ab\t" + utf8(0x301) + "\xFF" + utf8(0x10FFFF) + "cd";
+    RecordingSink whole;
+    frame::Formatter whole_out(whole, frame::FormatOptions{});
+    ASSERT_TRUE(debugform::write_debug(whole_out, text));
+    ASSERT_EQ(whole.text, "\"ab\\t\\u{301}" + utf8(0xFFFD) + "\\u{10ffff}cd\"");
+    for (std::size_t k = 1; k <= whole.attempts; ++k) {
+        SCOPED_TRACE("failing write " + std::to_string(k));
+        RecordingSink sink(k);
+        frame::Formatter out(sink, frame::FormatOptions{});
+        EXPECT_FALSE(debugform::write_debug(out, text));
+        EXPECT_EQ(sink.attempts, k);
+        EXPECT_EQ(sink.writes, std::vector<std::string>(
+                                   whole.writes.begin(),
+                                   whole.writes.begin() + static_cast<std::ptrdiff_t>(k - 1)));
+    }
+}
+
 struct CharacterCase {
     char32_t c;
     std::string shown;
