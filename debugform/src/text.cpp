@@ -171,8 +171,8 @@ bool clean_sequence(std::uint32_t w) {
 
 // The first place from `p` on that does not start a character of `Length` bytes needing no
 // escape. Text in one script is mostly characters of one length, so the loop decodes just
-// that form and asks the table, with no branch but the loop's. The last three bytes of the text
-// are left to the general decoder.
+// that form and asks the table, all checks folded into the loop's one test. The last three
+// bytes of the text are left to the general decoder.
 template <std::size_t Length>
 const unsigned char* skip_clean(const unsigned char* p, const unsigned char* end) {
     if (end - p < 4) {
@@ -186,9 +186,9 @@ const unsigned char* skip_clean(const unsigned char* p, const unsigned char* end
 }
 
 // Characters of two bytes are the alphabets of Europe and the Middle East, each within a few
-// blocks of 128 code points, and most of those blocks (Cyrillic's first, Greek's, Hebrew's)
-// hold no character that needs an escape. Once a character from such a block has been seen,
-// the next ones from it need only the check of their form.
+// blocks of 128 code points. Some of those blocks hold no character that needs an escape
+// (Latin Extended-A and -B, and the one with the whole Russian alphabet); once a character from
+// such a block has been seen, the next ones from it need only the check of their form.
 template <>
 const unsigned char* skip_clean<2>(const unsigned char* p, const unsigned char* end) {
     if (end - p < 4) {

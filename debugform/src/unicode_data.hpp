@@ -1,9 +1,9 @@
 // Generated from UCD 15.0.0 by debugform/tools/generate_unicode_tables.cpp; do not edit.
-// Which code points need a numeric escape in a debug form (those that are not
-// printable: general category Cc, Cf, Cs, Co, Cn, Zl, Zp, and Zs but U+0020; and
-// those with Grapheme_Extend), and which have Grapheme_Extend, as bitmaps of 128
-// code points each, shared between the blocks that have the same one: code point
-// c is bit c % 64 of word c / 64 % 2 of the block that entry c / 128 of the index names.
+// Which code points need a numeric escape in a debug form (those that are not printable:
+// general category Cc, Cf, Cs, Co, Cn, Zl, Zp, and Zs but U+0020; and those with
+// Grapheme_Extend), and which have Grapheme_Extend, as bitmaps of 128 code points each that
+// the blocks with the same one share: code point c is bit c % 64 of word c / 64 % 2 of the
+// block that entry c / 128 of the index names.
 #pragma once
 
 #include <cstdint>

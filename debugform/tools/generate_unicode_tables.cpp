@@ -280,13 +280,15 @@ int main(int argc, char** argv) {
     std::ostringstream out;
     out << "// Generated from UCD " << version
         << " by debugform/tools/generate_unicode_tables.cpp; do not edit.\n"
-           "// Which code points need a numeric escape in a debug form (those that are not\n"
-           "// printable: general category Cc, Cf, Cs, Co, Cn, Zl, Zp, and Zs but U+0020; and\n"
-           "// those with Grapheme_Extend), and which have Grapheme_Extend, as bitmaps of "
+           "// Which code points need a numeric escape in a debug form (those that are not "
+           "printable:\n"
+           "// general category Cc, Cf, Cs, Co, Cn, Zl, Zp, and Zs but U+0020; and those with\n"
+           "// Grapheme_Extend), and which have Grapheme_Extend, as bitmaps of "
         << block_size
-        << "\n"
-           "// code points each, shared between the blocks that have the same one: code point\n"
-           "// c is bit c % 64 of word c / 64 % 2 of the block that entry c / "
+        << " code points each that\n"
+           "// the blocks with the same one share: code point c is bit c % 64 of word c / 64 % 2 "
+           "of the\n"
+           "// block that entry c / "
         << block_size
         << " of the index names.\n"
            "#pragma once\n\n"
