@@ -1,47 +1,15 @@
-// Shows that a debug write allocates nothing: this test binary replaces the global allocation
-// functions with counting ones and writes nested values in both forms into a fixed buffer.
+// Shows that a debug write allocates nothing: this test binary links the counting allocation
+// functions and writes nested values in both forms into a fixed buffer.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <string>
 
 #include "debugform/forms.hpp"
-
-namespace {
-std::size_t allocations = 0;
-
-void* counted(std::size_t bytes) {
-    ++allocations;
-    if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-    return counted(bytes);
-}
-void* operator new[](std::size_t bytes) {
-    return counted(bytes);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "frame/testing/allocation_counter.hpp"
 
 namespace {
 
@@ -84,11 +52,11 @@ TEST(DebugAllocation, DebugWritesAllocateNothing) {
     for (const bool pretty : {false, true}) {
         BufferSink sink;
         frame::Formatter out(sink, frame::FormatOptions{.pretty = pretty});
-        const std::size_t before = allocations;
+        const std::size_t before = frame::testing::allocation_count();
         const bool ok = debugform::write_debug(out, account) &&
                         debugform::write_debug(out, char32_t{0x301}) &&
                         debugform::write_tuple(out, "", std::int8_t{-1}, true);
-        const std::size_t during = allocations - before;
+        const std::size_t during = frame::testing::allocation_count() - before;
         EXPECT_TRUE(ok);
         EXPECT_EQ(during, 0u);
         EXPECT_NE(sink.text().find("Account"), std::string_view::npos);
@@ -97,9 +65,9 @@ TEST(DebugAllocation, DebugWritesAllocateNothing) {
 
 // The counter itself works, so a zero above means something.
 TEST(DebugAllocation, CounterSeesAllocations) {
-    const std::size_t before = allocations;
+    const std::size_t before = frame::testing::allocation_count();
     auto* p = new std::string(100, 'x');
-    EXPECT_GT(allocations, before);
+    EXPECT_GT(frame::testing::allocation_count(), before);
     delete p;
 }
 
