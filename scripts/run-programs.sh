@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
+cmake --install build/release --prefix build/release/dist >/dev/null
 for program in greeter salute roster tagbox newsdesk drillplan quotepick stepper; do
-  binary="build/release/$program/$program"
+  binary="build/release/dist/bin/$program"
   [ -x "$binary" ] || continue
   echo "== $program"
   "$binary"
