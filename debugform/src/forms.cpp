@@ -12,13 +12,27 @@ bool write_name(frame::Formatter& out, std::string_view name) {
     return name.empty() || out.write_text(name);
 }
 
+// The length of `text` up to and including its first line feed, or all of it. What passes
+// through here is mostly a few bytes (a name, ": ", ",\n", a number), for which a plain loop
+// finds the line feed sooner than a library call does.
+std::size_t line_length(std::string_view text) {
+    if (text.size() > 32) {
+        const std::size_t line_feed = text.find('\n');
+        return line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
 }  // namespace
 
 bool IndentWriter::write_text(std::string_view text) {
     while (!text.empty()) {
-        const std::size_t line_feed = text.find('\n');
-        const std::size_t length =
-            line_feed == std::string_view::npos ? text.size() : line_feed + 1;
+        const std::size_t length = line_length(text);
         const std::string_view piece = text.substr(0, length);
         if (at_line_start && !inner.write_text("    ")) {
             return false;
