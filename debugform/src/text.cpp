@@ -344,8 +344,10 @@ bool write_debug(frame::Formatter& out, std::string_view text) {
             p += d.length;
             continue;
         }
+        // Bytes that are not UTF-8 show as the escape of U+FFFD, never as the character itself,
+        // so that they stay apart from a text that really holds it.
         if (!flush(p) || !(d.valid ? write_escape(out, d.c, Quote::text)
-                                   : out.write_char(replacement_character))) {
+                                   : write_numeric_escape(out, replacement_character))) {
             return false;
         }
         run = p += d.length;

@@ -109,13 +109,13 @@ TEST(TextDebugForm, RunsAreOneWriteAndEscapesOneCharacterEach) {
 
 // A sink that fails at its k-th write ends the text there: the writes before it stay, none
 // follows, and the routine reports failure, wherever the failing write falls (the opening
-// quote, a run, any character of a named or numeric escape, a U+FFFD, the closing quote).
+// quote, a run, any character of a named or numeric escape, the closing quote).
 TEST(TextDebugForm, FailingWriteStopsTheText) {
     const std::string text = "ab\t" + utf8(0x301) + "\xFF" + utf8(0x10FFFF) + "cd";
     RecordingSink whole;
     frame::Formatter whole_out(whole, frame::FormatOptions{});
     ASSERT_TRUE(debugform::write_debug(whole_out, text));
-    ASSERT_EQ(whole.text, "\"ab\\t\\u{301}" + utf8(0xFFFD) + "\\u{10ffff}cd\"");
+    ASSERT_EQ(whole.text, "\"ab\\t\\u{301}\\u{fffd}\\u{10ffff}cd\"");
     for (std::size_t k = 1; k <= whole.attempts; ++k) {
         SCOPED_TRACE("failing write " + std::to_string(k));
         RecordingSink sink(k);
@@ -155,10 +155,11 @@ TEST(CharacterDebugForm, Form) {
     EXPECT_EQ(debug_of(char32_t{0xFFFFFFFF}), "'\\u{ffffffff}'");
 }
 
-// Each maximal ill-formed subpart shows as one U+FFFD, and nothing past the end is read (the
-// address sanitizer build catches a read past the string's bytes).
+// Each maximal ill-formed subpart shows as one escaped U+FFFD, and nothing past the end is
+// read (the address sanitizer build catches a read past the string's bytes). A real U+FFFD is
+// printable and shows as itself, so bad bytes never look like it.
 TEST(TextDebugForm, BytesThatAreNotUtf8) {
-    const std::string r = utf8(0xFFFD);
+    const std::string r = "\\u{fffd}";
     const TextCase cases[] = {
         {"\x80", r},          // continuation byte without a lead
         {"\xFF", r},          // never in UTF-8
@@ -178,6 +179,8 @@ TEST(TextDebugForm, BytesThatAreNotUtf8) {
         {"\xE3\x81\xE3\x81\x82", r + utf8(0x3042)},
         {"\xC3\xA9\x80\xC3\xA9", utf8(0xE9) + r + utf8(0xE9)},
         {"\xE2\x80\x8B\xC3", "\\u{200b}" + r},
+        {"\xEF\xBF\xBD", utf8(0xFFFD)},  // U+FFFD itself
+        {"\xEF\xBF\xBD\xFF\xEF\xBF", utf8(0xFFFD) + r + r},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -221,7 +224,7 @@ TEST(TextDebugForm, EveryByteAtEveryPlace) {
         for (unsigned b = 0; b < 0x100; ++b) {
             const auto byte = static_cast<unsigned char>(b);
             // Alone, no byte from 0x80 up is a character.
-            const std::string shown = byte >= 0x80 ? utf8(0xFFFD) : expected_in_text(byte);
+            const std::string shown = byte >= 0x80 ? "\\u{fffd}" : expected_in_text(byte);
             for (std::size_t place = 0; place < length; ++place) {
                 std::string text(length, 'x');
                 text[place] = static_cast<char>(byte);
@@ -250,7 +253,7 @@ constexpr Row well_formed[] = {
 
 // What the text form of arbitrary bytes should be, worked out from the rows above: a
 // well-formed sequence is its character; otherwise the longest start of one that the bytes
-// hold (at least one byte) is one U+FFFD.
+// hold (at least one byte) is one escaped U+FFFD.
 std::string expected_for_bytes(const std::string& bytes) {
     std::string shown = "\"";
     std::size_t i = 0;
@@ -284,7 +287,7 @@ std::string expected_for_bytes(const std::string& bytes) {
             }
             shown += expected_in_text(c);
         } else {
-            shown += utf8(0xFFFD);
+            shown += "\\u{fffd}";
         }
         i += matched;
     }

@@ -19,9 +19,10 @@ namespace debugform {
 ///
 /// Bytes that are not UTF-8: each maximal ill-formed subpart (a byte that cannot start a
 /// sequence, or the longest start of a sequence that is cut short or goes wrong) is shown as
-/// one U+FFFD REPLACEMENT CHARACTER, written as that character. So "\xE2\x82" shows as one
-/// U+FFFD, "\xC0\xAF" (an overlong '/') as two, an encoded surrogate "\xED\xA0\x80" as three,
-/// and the output is always valid UTF-8. Nothing past the end of `text` is ever read.
+/// the numeric escape \u{fffd}, while a real U+FFFD REPLACEMENT CHARACTER, being printable,
+/// shows as itself; so the two stay apart. "\xE2\x82" shows as one \u{fffd}, "\xC0\xAF" (an
+/// overlong '/') as two, an encoded surrogate "\xED\xA0\x80" as three. The output is always
+/// valid UTF-8, and nothing past the end of `text` is ever read.
 bool write_debug(frame::Formatter& out, std::string_view text);
 
 inline bool write_debug(frame::Formatter& out, const std::string& text) {
