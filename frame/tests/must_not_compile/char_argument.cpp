@@ -1,2 +1,0 @@
-#include "frame/console.hpp"
-void f() { frame::print("{}\n", 'c'); }
