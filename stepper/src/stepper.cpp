@@ -1,5 +1,5 @@
-// The sequence program's operations. The sum takes its caller's position so that an overflow
-// names the line in the program that asked for the addition, not a line in this file.
+// The sequence program's operations. An overflow names the line here where the addition is
+// written, as every program's overflow-tested operations do.
 #include "stepper/stepper.hpp"
 
 #include "frame/checked.hpp"
@@ -17,8 +17,8 @@ void print_elements(const std::vector<std::int32_t>& numbers) {
     }
 }
 
-void print_sum(std::int32_t x, std::int32_t y, std::source_location where) {
-    frame::print("x + y = {}\n", frame::add_i32(x, y, where));
+void print_sum(std::int32_t x, std::int32_t y) {
+    frame::print("x + y = {}\n", frame::add_i32(x, y));
 }
 
 Callable make_hi_callable() {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <vector>
 
 namespace stepper {
@@ -25,9 +24,8 @@ void print_hi();
 void print_elements(const std::vector<std::int32_t>& numbers);
 
 /// Writes "x + y = {}\n" with the overflow-tested sum of `x` and `y`. An overflow fails with
-/// "attempt to add with overflow" at the caller's position, before anything is written.
-void print_sum(std::int32_t x, std::int32_t y,
-               std::source_location where = std::source_location::current());
+/// "attempt to add with overflow" at the addition's own position, before anything is written.
+void print_sum(std::int32_t x, std::int32_t y);
 
 /// The callable whose body is `print_hi`, behind the uniform call interface. Building it
 /// neither calls it nor allocates.
