@@ -278,6 +278,33 @@ TEST(IndentWriter, IndentsEveryLine) {
     }
 }
 
+// Texts longer than 32 bytes take another path to their line feeds than short ones; each line
+// must still go out as a piece of its own behind its indentation. The sink gives up after far
+// more writes than any case needs, so a scan that stops advancing fails instead of hanging.
+TEST(IndentWriter, LongTextsAreCutAtEveryLineFeed) {
+    const std::string a(40, 'a');
+    const std::string b(40, 'b');
+    struct LongCase {
+        std::string text;
+        std::vector<std::string> writes;
+    };
+    const LongCase cases[] = {
+        {a + "\n" + b, {"    ", a + "\n", "    ", b}},
+        {a + b + "\n", {"    ", a + b + "\n"}},
+        {"\n" + a + b, {"    ", "\n", "    ", a + b}},
+        {a + "\n\n" + b + "\n", {"    ", a + "\n", "    ", "\n", "    ", b + "\n"}},
+        {"x\n" + a + "\ny", {"    ", "x\n", "    ", a + "\n", "    ", "y"}},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordingSink inner(100);
+        debugform::IndentWriter indent(inner);
+        EXPECT_TRUE(indent.write_text(c.text));
+        EXPECT_EQ(inner.writes, c.writes);
+        EXPECT_EQ(indent.at_line_start, c.text.back() == '\n');
+    }
+}
+
 TEST(IndentWriter, CharacterIsTextOfOneCharacter) {
     RecordingSink inner;
     debugform::IndentWriter indent(inner);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/expect.hpp"
 #include "frame/testing/capture.hpp"
 
 namespace {
@@ -125,6 +126,22 @@ TEST(FirstSentence, NeverFailsAndViewsItsOwnText) {
         });
         EXPECT_FALSE(failure.has_value()) << '"' << text << "\" failed: " << failure->message;
     }
+}
+
+// A first piece is always there, so the sentence's expectation cannot fail in the program; its
+// message is still part of what the program would print, and must reach the diagnostic
+// exactly as written, misspelling included, with nothing added.
+TEST(FirstSentence, ExpectationMessageIsTheProgramsOwnText) {
+    EXPECT_EQ(quotepick::missing_sentence_message, "Couldn't find the sentene");
+    EXPECT_EQ(quotepick::missing_sentence_message.size(), 25u);
+    const auto failure = frame::testing::capture_failure([] {
+        (void)frame::expect(std::optional<std::string_view>{}, quotepick::missing_sentence_message);
+    });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, "Couldn't find the sentene");
+    EXPECT_NE(failure->diagnostic.find("'Couldn't find the sentene', quotepick/tests/"),
+              std::string::npos)
+        << failure->diagnostic;
 }
 
 TEST(FirstSentence, TwoCopiesGiveEqualSentencesOverDifferentTexts) {
