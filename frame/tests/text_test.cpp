@@ -62,18 +62,22 @@ TEST(Text, DisplayFormIsTheBytesUnchanged) {
 }
 
 // A view this long names a request no allocator can meet; the bytes behind it are never read,
-// since the request comes first and fails.
-constexpr std::size_t huge = std::numeric_limits<std::size_t>::max() / 4;
-const char* const small = "abc";
+// since the request comes first and fails. Its length is read at run time, so that the
+// optimiser does not hold the copy that never happens against the three bytes really there.
+volatile std::size_t huge_length = std::numeric_limits<std::size_t>::max() / 4;
+
+std::string_view huge_view() {
+    return {"abc", huge_length};
+}
 
 TEST(TextDeathTest, ExhaustionNamesTheExactRequest) {
     // No anchor at the start: a sanitizer runtime may warn about the request first.
-    EXPECT_EXIT(Text(std::string_view(small, huge)), testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(Text{huge_view()}, testing::KilledBySignal(SIGABRT),
                 "memory allocation of 4611686018427387903 bytes failed\n$");
-    EXPECT_EXIT(Text().reserve(huge), testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(Text().reserve(huge_length), testing::KilledBySignal(SIGABRT),
                 "memory allocation of 4611686018427387903 bytes failed\n$");
     // Growing asks for the three bytes held and the bytes appended.
-    EXPECT_EXIT(Text("abc").append(std::string_view(small, huge)), testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(Text("abc").append(huge_view()), testing::KilledBySignal(SIGABRT),
                 "memory allocation of 4611686018427387906 bytes failed\n$");
 }
 
