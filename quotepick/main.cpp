@@ -2,11 +2,11 @@
 // '.'. Every text is owned here and every choice is a view into one of them, so the order in
 // which the texts are released decides which views may still be shown.
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "frame/console.hpp"
 #include "frame/run.hpp"
+#include "frame/text.hpp"
 #include "quotepick/quotepick.hpp"
 
 namespace quotepick {
@@ -18,14 +18,14 @@ void main() {
     const std::int32_t& r = five;
     frame::print("r: {}\n", r);
 
-    const std::string first("Hello, world! 1");
-    const std::string second("Hello!");
+    const frame::Text first("Hello, world! 1");
+    const frame::Text second("Hello!");
     std::string_view result = longer_text(first, second);
     frame::print("result: {}\n", result);
 
-    const std::string third("Hello, world! 2");
+    const frame::Text third("Hello, world! 2");
     {
-        const std::string inner("Hello, Everyone!");
+        const frame::Text inner("Hello, Everyone!");
         // Not longer_text: it would choose `inner`, and `result` is shown again after `inner`
         // is gone. first_text's result views `third` alone, which outlives this scope.
         result = first_text(third, inner);
@@ -34,9 +34,9 @@ void main() {
     frame::print("result back outside lifetime: {}\n", result);
 
     // Each sentence views a copy of its own; both copies live to the end of main.
-    const std::string first_copy("Call me Orvanel, Some Years ago...");
+    const frame::Text first_copy("Call me Orvanel, Some Years ago...");
     [[maybe_unused]] const Sentence first_excerpt = first_sentence(first_copy);
-    const std::string second_copy("Call me Orvanel, Some Years ago...");
+    const frame::Text second_copy("Call me Orvanel, Some Years ago...");
     [[maybe_unused]] const Sentence second_excerpt = first_sentence(second_copy);
 }
 

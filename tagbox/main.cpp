@@ -4,13 +4,13 @@
 // creation when the routine ends: the second V6 kind, the first, then the address record.
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "debugform/arguments.hpp"
 #include "frame/checked.hpp"
 #include "frame/console.hpp"
 #include "frame/expect.hpp"
 #include "frame/run.hpp"
+#include "frame/text.hpp"
 #include "tagbox/tagbox.hpp"
 
 namespace tagbox {
@@ -18,13 +18,13 @@ namespace tagbox {
 void main() {
     frame::print("Hello, world!\n");
 
-    const IpAddr home(IpAddrKind::V4{}, std::string("ip address v4"));
+    const IpAddr home(IpAddrKind::V4{}, frame::Text("ip address v4"));
     frame::print("struct V4 ->{}\n", debugform::pretty(home));
 
-    const IpAddrKind loopback = IpAddrKind::V6{std::string("ip address v6 address")};
+    const IpAddrKind loopback = IpAddrKind::V6{frame::Text("ip address v6 address")};
     frame::print("enum V6 ->{}\n", debugform::debug(loopback));
 
-    const IpAddrKind made = make_v6(std::string("ip address new v6 address"));
+    const IpAddrKind made = make_v6(frame::Text("ip address new v6 address"));
     frame::print("enum V6 ->{}\n", debugform::debug(made));
 
     const OptionalI8 y = std::int8_t{5};

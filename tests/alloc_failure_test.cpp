@@ -10,10 +10,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alloc_shim.h"
@@ -156,6 +158,81 @@ TEST_P(GreetingUnderShim, TheLineReachesStdoutInOneWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GreetingUnderShim, testing::ValuesIn(greeting_programs()),
+                         [](const auto& param_info) {
+                             return harness::test_name(param_info.param);
+                         });
+
+/// What the programs' own code is documented to ask for once the standard-output buffer is
+/// there, in order of creation: the byte lengths of their owned texts and arrays.
+struct StatedRequests {
+    std::string_view program;
+    std::vector<std::size_t> sizes;
+    bool complete;  ///< false: the sizes open the list, and later requests are not stated
+};
+
+const std::vector<StatedRequests>& stated_requests() {
+    static const std::vector<StatedRequests> all = {
+        // Three texts, a text and its copy, and two copies of the sentence.
+        {"quotepick", {15, 6, 15, 16, 34, 34}, true},
+        // The three-element array, room for exactly three, obtained once.
+        {"stepper", {12}, true},
+        // The address record's text, then the two V6 kinds' texts.
+        {"tagbox", {13, 21, 25}, true},
+        // The post's handle and body, then each article's four fields; the summaries follow.
+        {"newsdesk", {12, 47, 18, 8, 10, 31, 19, 10, 8, 22}, false},
+    };
+    return all;
+}
+
+std::vector<Deliverable> programs_with_stated_requests() {
+    std::vector<Deliverable> found;
+    for (const StatedRequests& stated : stated_requests()) {
+        if (const Deliverable* program = harness::find_deliverable(stated.program)) {
+            found.push_back(*program);
+        }
+    }
+    return found;
+}
+
+class StatedRequestsUnderShim : public AllocationFailure {};
+
+TEST_P(StatedRequestsUnderShim, OwnCodeAsksForTheStatedSizes) {
+    const Deliverable& program = GetParam();
+    const auto stated =
+        std::find_if(stated_requests().begin(), stated_requests().end(),
+                     [&](const StatedRequests& entry) { return entry.program == program.name; });
+    ASSERT_NE(stated, stated_requests().end());
+
+    ShimLog log = count_run(program);
+    ASSERT_FALSE(log.allocations.empty());
+    ASSERT_EQ(log.allocations.front().size, 1024u) << "the standard-output buffer comes first";
+    std::vector<std::size_t> own;
+    for (std::size_t i = 1; i < log.allocations.size(); ++i) {
+        own.push_back(log.allocations[i].size);
+    }
+    if (stated->complete) {
+        EXPECT_EQ(own, stated->sizes);
+    } else {
+        ASSERT_GE(own.size(), stated->sizes.size());
+        own.resize(stated->sizes.size());
+        EXPECT_EQ(own, stated->sizes);
+    }
+
+    // Failing each of them, counted from 1 with the buffer first, names the stated size.
+    std::vector<std::pair<std::string, harness::Options>> runs;
+    for (std::size_t k = 2; k <= stated->sizes.size() + 1; ++k) {
+        runs.emplace_back(program.path, with_shim({{ALLOC_SHIM_FAIL_AT, std::to_string(k)}}));
+    }
+    std::vector<harness::Result> results = harness::run_all(runs);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE("request " + std::to_string(i + 1) + " after the buffer");
+        EXPECT_EQ(results[i].ending, killed_by(SIGABRT));
+        EXPECT_EQ(results[i].err, exhaustion_line(stated->sizes[i]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StatedRequestsUnderShim,
+                         testing::ValuesIn(programs_with_stated_requests()),
                          [](const auto& param_info) {
                              return harness::test_name(param_info.param);
                          });

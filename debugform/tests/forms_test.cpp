@@ -13,6 +13,7 @@
 
 #include "debugform/arguments.hpp"
 #include "frame/console.hpp"
+#include "frame/text.hpp"
 #include "recording_sink.hpp"
 
 namespace shapes {
@@ -137,6 +138,16 @@ const std::vector<Case>& cases() {
         {"Some", value(std::optional<std::int32_t>{5}), "Some(5)", "Some(\n    5,\n)"},
         {"Some of a text", value(std::optional<std::string>{"x"}), "Some(\"x\")",
          "Some(\n    \"x\",\n)"},
+        {"owned text", value(frame::Text("say \"hi\"\n")), R"("say \"hi\"\n")",
+         R"("say \"hi\"\n")"},
+        {"Some of owned text", value(std::optional<frame::Text>{"x"}), "Some(\"x\")",
+         "Some(\n    \"x\",\n)"},
+        {"owned text in a record",
+         [](frame::Formatter& out) {
+             const frame::Text text("e\u0301");
+             return begin_record(out, "Note").field("text", text).finish();
+         },
+         R"(Note { text: "e\u{301}" })", "Note {\n    text: \"e\\u{301}\",\n}"},
         {"Some of None", value(std::optional<std::optional<bool>>{std::optional<bool>{}}),
          "Some(None)", "Some(\n    None,\n)"},
         {"two levels", value(std::optional<Point>{Point{1, 2, 3}}), "Some(Point(1, 2, 3))",

@@ -57,7 +57,7 @@ TEST(Template, FirstFailingFragmentStopsTheRest) {
 TEST(Display, IntegersBooleansAndText) {
     struct Case {
         std::string expected;
-        std::string actual;
+        frame::Text actual;
     };
     const Case cases[] = {
         {"0", frame::format("{}", std::int32_t{0})},
@@ -68,8 +68,9 @@ TEST(Display, IntegersBooleansAndText) {
         {"2147483647", frame::format("{}", std::numeric_limits<std::int32_t>::max())},
         {"4294967295", frame::format("{}", std::numeric_limits<std::uint32_t>::max())},
         {"true false", frame::format("{} {}", true, false)},
-        {"owned view literal",
-         frame::format("{} {} {}", std::string("owned"), std::string_view("view"), "literal")},
+        {"owned string view literal",
+         frame::format("{} {} {} {}", frame::Text("owned"), std::string("string"),
+                       std::string_view("view"), "literal")},
         {"\"quoted\"\\ unchanged", frame::format("{}", "\"quoted\"\\ unchanged")},
     };
     for (const Case& c : cases) {
@@ -82,16 +83,6 @@ TEST(Format, TemplateWithoutArgumentsCopiesItsPiece) {
     EXPECT_EQ(frame::format(""), "");
     EXPECT_EQ(frame::format("(Read more from {}...)", std::string("Author: X")),
               "(Read more from Author: X...)");
-}
-
-TEST(Format, ReservesTwiceThePiecesUnlessItOpensWithAShortArgument) {
-    const std::string long_text(100, 'x');
-    // 20 bytes of pieces: 40 reserved before the argument is added.
-    EXPECT_GE(frame::format("(Read more from {}...)", std::string("a")).capacity(), 40u);
-    // Opens with an argument and the pieces come to 2 bytes: nothing reserved, so the text
-    // grows to fit what is written.
-    const std::string grown = frame::format("{}: {}", long_text, long_text);
-    EXPECT_EQ(grown.size(), 202u);
 }
 
 TEST(ConsoleLine, EachLineIsOnStandardOutputWhenPrintReturns) {

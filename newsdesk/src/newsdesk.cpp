@@ -2,21 +2,20 @@
 // are templates and live in the header.
 #include "newsdesk/newsdesk.hpp"
 
-#include <string>
-
 #include "frame/console.hpp"
+#include "frame/text.hpp"
 
 namespace newsdesk {
 
-std::string summarize(const Tweet& post) {
+frame::Text summarize(const Tweet& post) {
     return frame::format("{}: {}", post.handle, post.body);
 }
 
-std::string author_summary(const Tweet& post) {
+frame::Text author_summary(const Tweet& post) {
     return frame::format("@{}", post.handle);
 }
 
-std::string author_summary(const Article& article) {
+frame::Text author_summary(const Article& article) {
     return frame::format("Author: {}", article.author);
 }
 

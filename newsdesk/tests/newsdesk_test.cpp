@@ -7,9 +7,11 @@
 
 #include <concepts>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/testing/capture.hpp"
+#include "frame/text.hpp"
 
 namespace {
 
@@ -35,7 +37,7 @@ static_assert(std::same_as<decltype(newsdesk::make_summarizable()), Tweet>);
 
 TEST(ArticleSummary, IsTheSharedDefaultAroundTheAuthorSummary) {
     struct Case {
-        std::string author;
+        frame::Text author;
         std::string author_summary;
         std::string summary;
     };
@@ -53,8 +55,8 @@ TEST(ArticleSummary, IsTheSharedDefaultAroundTheAuthorSummary) {
     };
     for (const Case& c : cases) {
         const Article article{"title", "place", c.author, "body"};
-        EXPECT_EQ(author_summary(article), c.author_summary) << c.author;
-        EXPECT_EQ(summarize(article), c.summary) << c.author;
+        EXPECT_EQ(author_summary(article), c.author_summary) << c.author.view();
+        EXPECT_EQ(summarize(article), c.summary) << c.author.view();
     }
 }
 
@@ -65,8 +67,8 @@ TEST(ArticleSummary, WorkedResultsHaveTheirExactLengths) {
 
 TEST(TweetSummary, IsTheHandleAColonAndTheBody) {
     struct Case {
-        std::string handle;
-        std::string body;
+        frame::Text handle;
+        frame::Text body;
         std::string summary;
     };
     const Case cases[] = {
@@ -81,15 +83,16 @@ TEST(TweetSummary, IsTheHandleAColonAndTheBody) {
     };
     for (const Case& c : cases) {
         const Tweet post{c.handle, c.body, false, false};
-        EXPECT_EQ(summarize(post), c.summary) << '"' << c.handle << "\", \"" << c.body << '"';
+        EXPECT_EQ(summarize(post), c.summary)
+            << '"' << c.handle.view() << "\", \"" << c.body.view() << '"';
     }
     EXPECT_EQ(summarize(goat).size(), 61U);
 }
 
 TEST(TweetSummary, IsNotBuiltOnTheAuthorSummary) {
     EXPECT_EQ(author_summary(goat), "@goat_digests");
-    EXPECT_EQ(summarize(goat).find("@"), std::string::npos);
-    EXPECT_EQ(summarize(goat).find("Read more"), std::string::npos);
+    EXPECT_EQ(summarize(goat).view().find("@"), std::string_view::npos);
+    EXPECT_EQ(summarize(goat).view().find("Read more"), std::string_view::npos);
 }
 
 TEST(Summaries, IgnoreTheFieldsNoOperationReads) {
@@ -99,8 +102,8 @@ TEST(Summaries, IgnoreTheFieldsNoOperationReads) {
         {"\u00c9t\u00e9", "\u6771\u4eac", "Olaf Brenn", "Author: Kay Ilse"},
     };
     for (const Article& article : articles) {
-        EXPECT_EQ(author_summary(article), author_summary(olaf)) << article.title;
-        EXPECT_EQ(summarize(article), olaf_summary) << article.title;
+        EXPECT_EQ(author_summary(article), author_summary(olaf)) << article.title.view();
+        EXPECT_EQ(summarize(article), olaf_summary) << article.title.view();
     }
     for (const bool first_flag : {false, true}) {
         for (const bool second_flag : {false, true}) {
@@ -154,9 +157,9 @@ struct Probe {
     std::vector<std::string>* log;
 };
 
-std::string author_summary(const Probe& probe) {
+frame::Text author_summary(const Probe& probe) {
     probe.log->push_back(probe.name);
-    return probe.name;
+    return frame::Text(probe.name);
 }
 
 TEST(PrintBreakingNews, AsksEachItemOnceInArgumentOrder) {

@@ -9,7 +9,7 @@
 
 namespace roster {
 
-User make_user(std::string email, std::string username) {
+User make_user(frame::Text email, frame::Text username) {
     return User{
         .username = std::move(username),
         .email = std::move(email),

@@ -17,6 +17,7 @@
 #include "debugform/arguments.hpp"
 #include "frame/console.hpp"
 #include "frame/testing/capture.hpp"
+#include "frame/text.hpp"
 
 namespace {
 
@@ -29,12 +30,12 @@ constexpr std::int32_t i32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t i32_min = std::numeric_limits<std::int32_t>::min();
 
 template <class T>
-std::string debug_text(const T& value) {
+frame::Text debug_text(const T& value) {
     return frame::format("{}", debugform::debug(value));
 }
 
 template <class T>
-std::string pretty_text(const T& value) {
+frame::Text pretty_text(const T& value) {
     return frame::format("{}", debugform::pretty(value));
 }
 
@@ -115,9 +116,9 @@ TEST(MakeUser, TakesTheEmailFirstAndTheNameSecond) {
 }
 
 TEST(MakeUser, MovesBothTextsInWithoutCopying) {
-    // Long enough to live on the heap, so a move keeps the very same storage.
-    std::string email(64, 'e');
-    std::string username(64, 'u');
+    // Every text that is not empty lives on the heap, so a move keeps the very same storage.
+    frame::Text email("someone@example.com");
+    frame::Text username("newUser");
     const char* email_storage = email.data();
     const char* username_storage = username.data();
     const User user = roster::make_user(std::move(email), std::move(username));
@@ -209,12 +210,12 @@ class FailingSink final : public frame::Sink {
 template <class T>
 void expect_failure_stops_the_form(const T& value) {
     for (const bool pretty : {false, true}) {
-        const std::string whole = pretty ? pretty_text(value) : debug_text(value);
+        const frame::Text whole = pretty ? pretty_text(value) : debug_text(value);
         for (std::size_t budget = 0; budget < whole.size(); ++budget) {
             FailingSink sink(budget);
             frame::Formatter out(sink, frame::FormatOptions{.pretty = pretty});
             EXPECT_FALSE(roster::write_debug(out, value)) << "budget " << budget;
-            EXPECT_TRUE(whole.starts_with(sink.written())) << sink.written();
+            EXPECT_TRUE(whole.view().starts_with(sink.written())) << sink.written();
             EXPECT_LE(sink.written().size(), budget);
         }
         FailingSink roomy(whole.size());

@@ -22,7 +22,7 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 
-IpAddrKind make_v6(std::string text) noexcept {
+IpAddrKind make_v6(frame::Text text) noexcept {
     return IpAddrKind::V6{std::move(text)};
 }
 

@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "frame/testing/allocation_counter.hpp"
+#include "frame/text.hpp"
 #include "tagbox/tagbox.hpp"
 
 namespace {
@@ -17,12 +18,11 @@ namespace {
 using tagbox::IpAddr;
 using tagbox::IpAddrKind;
 
-// Longer than any text kept inside the string object itself, so each lives on the heap.
-const std::string kind_text = "ip address v6 address, long enough for the heap";
-const std::string address_text = "ip address v4, long enough for the heap as well";
+constexpr std::string_view kind_text = "ip address v6 address";
+constexpr std::string_view address_text = "ip address v4";
 
 TEST(MakeV6, TakesOverTheTextWithoutCopying) {
-    std::string text = kind_text;
+    frame::Text text(kind_text);
     const char* storage = text.data();
     const std::size_t before = frame::testing::allocation_count();
     const IpAddrKind kind = tagbox::make_v6(std::move(text));
@@ -37,7 +37,7 @@ TEST(IpAddrRelease, KindGoesBeforeAddress) {
     const void* kind_storage = nullptr;
     const void* address_storage = nullptr;
     {
-        const IpAddr addr(IpAddrKind::V6{kind_text}, address_text);
+        const IpAddr addr(IpAddrKind::V6{frame::Text(kind_text)}, frame::Text(address_text));
         kind_storage = std::get<IpAddrKind::V6>(addr.kind.variant()).text.data();
         address_storage = addr.address.data();
         log.emplace();

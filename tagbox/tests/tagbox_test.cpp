@@ -28,12 +28,12 @@ using tagbox::IpAddrKind;
 using tagbox::OptionalI32;
 
 template <class T>
-std::string plain(const T& value) {
+frame::Text plain(const T& value) {
     return frame::format("{}", debugform::debug(value));
 }
 
 template <class T>
-std::string pretty(const T& value) {
+frame::Text pretty(const T& value) {
     return frame::format("{}", debugform::pretty(value));
 }
 

@@ -3,7 +3,7 @@
 //
 //   frame::print("rect1 is {}\n", debugform::debug(rect));    // rect1 is Rectangle { ... }
 //   frame::print("rect1 is {}\n", debugform::pretty(rect));   // the pretty debug form
-//   std::string s = frame::format("{}", debugform::debug(point));
+//   frame::Text s = frame::format("{}", debugform::debug(point));
 //
 // The wrappers hold a reference to the value, so they live no longer than the call they are
 // made for.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/text.hpp"
 #include "frame/writer.hpp"
 
 namespace debugform {
@@ -27,6 +28,10 @@ bool write_debug(frame::Formatter& out, std::string_view text);
 
 inline bool write_debug(frame::Formatter& out, const std::string& text) {
     return write_debug(out, std::string_view(text));
+}
+
+inline bool write_debug(frame::Formatter& out, const frame::Text& text) {
+    return write_debug(out, text.view());
 }
 
 inline bool write_debug(frame::Formatter& out, const char* text) {

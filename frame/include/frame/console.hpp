@@ -1,19 +1,19 @@
 // Console lines and the owned-text builder: the only ways the programs produce text.
 //
 //   frame::print("Got: {}\n", value);            // one formatted write to standard output
-//   std::string s = frame::format("{}: {}", a, b);  // the same template into new owned text
+//   frame::Text s = frame::format("{}: {}", a, b);  // the same template into new owned text
 //
 // A console line holds the standard-output lock for its whole write, so its fragments are never
 // interleaved with another line's. When a write fails, the line stops at that fragment and the
 // process fails with "failed printing to stdout: {error}".
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "frame/line_writer.hpp"
 #include "frame/stream.hpp"
 #include "frame/template.hpp"
+#include "frame/text.hpp"
 #include "frame/writer.hpp"
 
 namespace frame {
@@ -58,14 +58,14 @@ void write_out_stdout() noexcept;
 /// Appends to owned text; never fails.
 class StringSink final : public Sink {
   public:
-    explicit StringSink(std::string& text) : text_(&text) {}
+    explicit StringSink(Text& text) : text_(&text) {}
     bool write_text(std::string_view text) override {
         text_->append(text);
         return true;
     }
 
   private:
-    std::string* text_;
+    Text* text_;
 };
 
 }  // namespace detail
@@ -79,14 +79,17 @@ void print(TemplateFor<Args...> tmpl, const Args&... args) {
     line.finish();
 }
 
-/// Fills the template into new owned text.
+/// Fills the template into new owned text. A template without arguments gives a copy of its one
+/// piece. Otherwise the text asks for twice the pieces' bytes in one request before anything is
+/// written ("Author: {}": 16), or for nothing when the template opens with an argument and its
+/// pieces come to fewer than 16 bytes ("{}: {}"), and grows as appending needs after that.
 template <class... Args>
-[[nodiscard]] std::string format(TemplateFor<Args...> tmpl, const Args&... args) {
+[[nodiscard]] Text format(TemplateFor<Args...> tmpl, const Args&... args) {
     const auto& pieces = tmpl.pieces().piece;
     if constexpr (sizeof...(Args) == 0) {
-        return std::string(pieces[0]);
+        return Text(pieces[0]);
     } else {
-        std::string text;
+        Text text;
         // Room for the pieces twice over, unless the template opens with an argument and its
         // pieces are short: then the argument alone decides and growth is cheap.
         const std::size_t total = tmpl.pieces_length();

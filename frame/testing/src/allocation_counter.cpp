@@ -4,21 +4,39 @@
 
 #include <cstdlib>
 #include <new>
-#include <utility>
 
 namespace frame::testing {
 
 namespace {
 
 std::size_t allocations = 0;
-ReleaseLog* active_log = nullptr;
+ReleaseLog* active_release_log = nullptr;
+RequestLog* active_request_log = nullptr;
+// Set while a log stores an entry, so that the memory the store itself takes goes unrecorded.
+bool keeping_books = false;
+
+}  // namespace
+
+// The block comes in as non-const: GCC reads a const pointer to memory just obtained from
+// malloc as handing on bytes that were never written, and warns.
+void record_request(std::size_t bytes, void* block) noexcept {
+    if (active_request_log != nullptr && !keeping_books) {
+        keeping_books = true;
+        active_request_log->requests_.push_back(Request{bytes, block});
+        keeping_books = false;
+    }
+}
+
+namespace {
 
 void* counted(std::size_t bytes) {
     ++allocations;
-    if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) {
-        return p;
+    void* p = std::malloc(bytes == 0 ? 1 : bytes);
+    if (p == nullptr) {
+        throw std::bad_alloc();
     }
-    throw std::bad_alloc();
+    record_request(bytes, p);
+    return p;
 }
 
 }  // namespace
@@ -28,21 +46,52 @@ std::size_t allocation_count() noexcept {
 }
 
 ReleaseLog::ReleaseLog() {
-    // Room up front, so that recording rarely allocates; a growth that does is not recorded.
+    // Room up front, so that recording rarely allocates.
     released_.reserve(64);
-    active_log = this;
+    active_release_log = this;
 }
 
 ReleaseLog::~ReleaseLog() {
-    active_log = nullptr;
+    active_release_log = nullptr;
 }
 
 void record_release(const void* block) noexcept {
-    if (active_log != nullptr && block != nullptr) {
-        ReleaseLog* log = std::exchange(active_log, nullptr);
-        log->released_.push_back(block);
-        active_log = log;
+    if (active_release_log != nullptr && block != nullptr && !keeping_books) {
+        keeping_books = true;
+        active_release_log->released_.push_back(block);
+        keeping_books = false;
     }
+}
+
+RequestLog::RequestLog() {
+    requests_.reserve(64);
+    active_request_log = this;
+}
+
+RequestLog::~RequestLog() {
+    active_request_log = nullptr;
+    // Given back here rather than after this body, so that a live release log does not see it.
+    keeping_books = true;
+    std::vector<Request>().swap(requests_);
+    keeping_books = false;
+}
+
+std::vector<Request> RequestLog::requests() const {
+    keeping_books = true;
+    std::vector<Request> copy = requests_;
+    keeping_books = false;
+    return copy;
+}
+
+std::vector<std::size_t> RequestLog::sizes() const {
+    keeping_books = true;
+    std::vector<std::size_t> sizes;
+    sizes.reserve(requests_.size());
+    for (const Request& request : requests_) {
+        sizes.push_back(request.bytes);
+    }
+    keeping_books = false;
+    return sizes;
 }
 
 }  // namespace frame::testing

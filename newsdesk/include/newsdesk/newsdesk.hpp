@@ -10,9 +10,8 @@
 #pragma once
 
 #include <concepts>
-#include <string>
-
 #include "frame/console.hpp"
+#include "frame/text.hpp"
 
 namespace newsdesk {
 
@@ -21,44 +20,44 @@ namespace newsdesk {
 /// and give new text that belongs to the caller.
 template <class T>
 concept Summarizable = requires(const T& item) {
-    { author_summary(item) } -> std::same_as<std::string>;
+    { author_summary(item) } -> std::same_as<frame::Text>;
 };
 
 /// The shared default summary, built on the item's own author summary:
 ///   "(Read more from Author: Olaf Brenn...)"  for an article by Olaf Brenn
 template <Summarizable T>
-[[nodiscard]] std::string summarize(const T& item) {
-    const std::string author = author_summary(item);
+[[nodiscard]] frame::Text summarize(const T& item) {
+    const frame::Text author = author_summary(item);
     return frame::format("(Read more from {}...)", author);
 }
 
 /// A short post.
 struct Tweet {
-    std::string handle;
-    std::string body;
+    frame::Text handle;
+    frame::Text body;
     bool first_flag = false;   // no summary reads it
     bool second_flag = false;  // no summary reads it
 };
 
 /// The post's own summary, in place of the shared default: the handle, ": " and the body.
 ///   "goat_digests: of course, as you probably already know, people"
-[[nodiscard]] std::string summarize(const Tweet& post);
+[[nodiscard]] frame::Text summarize(const Tweet& post);
 
 /// "@" and the handle, as an account is named where it is mentioned: "@goat_digests". No
 /// summary of a post is built on it.
-[[nodiscard]] std::string author_summary(const Tweet& post);
+[[nodiscard]] frame::Text author_summary(const Tweet& post);
 
 /// A news article. Only its author ever reaches a summary; the other fields are never printed.
 struct Article {
-    std::string title;
-    std::string place;
-    std::string author;
-    std::string body;
+    frame::Text title;
+    frame::Text place;
+    frame::Text author;
+    frame::Text body;
 };
 
 /// "Author: " and the author: "Author: Olaf Brenn". An article has no summary of its own, so
 /// its summary is the shared default around this text.
-[[nodiscard]] std::string author_summary(const Article& article);
+[[nodiscard]] frame::Text author_summary(const Article& article);
 
 static_assert(Summarizable<Tweet>);
 static_assert(Summarizable<Article>);
@@ -68,8 +67,8 @@ static_assert(Summarizable<Article>);
 /// The first item's summary is built first, whatever the kinds.
 template <Summarizable First, Summarizable Second>
 void print_breaking_news(const First& first, const Second& second) {
-    const std::string first_summary = summarize(first);
-    const std::string second_summary = summarize(second);
+    const frame::Text first_summary = summarize(first);
+    const frame::Text second_summary = summarize(second);
     frame::print("Breaking news! {} and {}\n", first_summary, second_summary);
 }
 

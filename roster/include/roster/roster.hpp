@@ -5,16 +5,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "frame/text.hpp"
 #include "frame/writer.hpp"
 
 namespace roster {
 
 /// A user account. Owns its two texts.
 struct User {
-    std::string username;
-    std::string email;
+    frame::Text username;
+    frame::Text email;
     std::int32_t sign_in_count;
     bool active;
 };
@@ -34,7 +34,7 @@ struct Point {
 
 /// A new, inactive user who has never signed in. Takes the e-mail address first and the name
 /// second, the reverse of the field order; both texts are moved in, not copied.
-[[nodiscard]] User make_user(std::string email, std::string username);
+[[nodiscard]] User make_user(frame::Text email, frame::Text username);
 
 /// `width` × `height`. A product outside the signed 32-bit range fails with "attempt to
 /// multiply with overflow" at the multiplication inside this routine, not at the caller.

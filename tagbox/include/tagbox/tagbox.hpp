@@ -8,10 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <utility>
 #include <variant>
 
+#include "frame/text.hpp"
 #include "frame/writer.hpp"
 
 namespace tagbox {
@@ -24,7 +24,7 @@ class IpAddrKind {
   public:
     struct V4 {};
     struct V6 {
-        std::string text;
+        frame::Text text;
     };
     struct V8 {
         std::array<std::uint8_t, 4> octets;
@@ -52,12 +52,12 @@ class IpAddrKind {
 ///   IpAddr { kind: V4, address: "ip address v4" }
 /// Releasing it releases the kind (a `V6`'s text) before the address.
 struct IpAddr {
-    IpAddr(IpAddrKind address_kind, std::string address_text) noexcept
+    IpAddr(IpAddrKind address_kind, frame::Text address_text) noexcept
         : address(std::move(address_text)), kind(std::move(address_kind)) {}
 
     // Declared against the order of the record's fields on purpose: members are destroyed in
     // reverse order of declaration, and the kind must go before the address.
-    std::string address;
+    frame::Text address;
     IpAddrKind kind;
 };
 
@@ -92,7 +92,7 @@ using OptionalI8 = std::optional<std::int8_t>;
 using OptionalI32 = std::optional<std::int32_t>;
 
 /// A `V6` that takes over `text` as it is: the text is neither copied nor changed.
-[[nodiscard]] IpAddrKind make_v6(std::string text) noexcept;
+[[nodiscard]] IpAddrKind make_v6(frame::Text text) noexcept;
 
 /// The worth in cents: 1, 5 or 10. A `Dime` first writes the console line naming its state,
 /// "Dime from NewYork\n"; the other coins write nothing.

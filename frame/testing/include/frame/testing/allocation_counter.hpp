@@ -1,6 +1,6 @@
 // Test support: a test binary that links frame::allocation_counter has its global allocation
-// functions replaced by counting ones, so a test can show that some code allocates nothing, or
-// in which order it releases its memory.
+// functions replaced by counting ones, so a test can show that some code allocates nothing, how
+// many bytes each of its requests asks for, or in which order it releases its memory.
 //
 //   const std::size_t before = frame::testing::allocation_count();
 //   write_the_value();
@@ -28,6 +28,31 @@ class ReleaseLog {
   private:
     friend void record_release(const void* block) noexcept;
     std::vector<const void*> released_;
+};
+
+/// One call of operator new: the bytes asked for and the block handed out.
+struct Request {
+    std::size_t bytes;
+    const void* block;
+};
+
+/// While one exists, every call of operator new is recorded, in order. Neither log records the
+/// memory that its own or the other log's bookkeeping takes.
+class RequestLog {
+  public:
+    RequestLog();
+    ~RequestLog();
+    RequestLog(const RequestLog&) = delete;
+    RequestLog& operator=(const RequestLog&) = delete;
+
+    /// Copies of what has been recorded so far; making the copy is not recorded itself.
+    [[nodiscard]] std::vector<Request> requests() const;
+    /// The requests' sizes alone, in order.
+    [[nodiscard]] std::vector<std::size_t> sizes() const;
+
+  private:
+    friend void record_request(std::size_t bytes, void* block) noexcept;
+    std::vector<Request> requests_;
 };
 
 }  // namespace frame::testing

@@ -1,0 +1,112 @@
+// Owned text: one value owns one UTF-8 byte sequence, and asks the allocator for exactly the
+// bytes it needs, so a failed request names the text's own length:
+//
+//   frame::Text first("Hello, world! 1");   // one request of 15 bytes
+//   frame::Text copy = first;               // another 15, for the copy
+//   frame::Text moved = std::move(first);   // nothing: the storage changes hands
+//   frame::Text empty("");                  // nothing at all
+//
+// No terminator byte, no room kept inside the object, nothing shared between values. Storage
+// comes from the global operator new, so running out of memory ends the process through the
+// frame's exhaustion line with the exact request in it.
+//
+// Appending past the room it has grows it to the larger of what is needed and twice the room
+// it had. Doubling keeps a text built by many small appends at a constant cost per byte; taking
+// what is needed when that is more means a text that starts empty and gets one append asks for
+// exactly its length, as a made-once text does.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "frame/writer.hpp"
+
+namespace frame {
+
+/// Owned UTF-8 text whose storage is exactly what its operations below say they request.
+class Text {
+  public:
+    /// Empty text, holding no storage.
+    Text() noexcept = default;
+    /// A copy of a literal or other text ended by a zero byte, which is not copied.
+    Text(const char* text) : Text(std::string_view(text)) {}  // NOLINT: implicit on purpose
+    /// A copy of the viewed bytes: one request of exactly `text.size()` bytes, none when empty.
+    explicit Text(std::string_view text);
+
+    /// Requests exactly `other.size()` bytes, whatever room `other` has.
+    Text(const Text& other) : Text(other.view()) {}
+    /// Takes over the storage; `other` is left empty. Requests nothing.
+    Text(Text&& other) noexcept { take(other); }
+    /// Makes the exact copy first, then releases what this text held.
+    Text& operator=(const Text& other) {
+        if (this != &other) {
+            *this = Text(other);
+        }
+        return *this;
+    }
+    /// Releases what this text held and takes over `other`'s storage. Requests nothing.
+    Text& operator=(Text&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~Text() { release(); }
+
+    /// Adds bytes at the end. When they do not fit, one request makes the room the larger of
+    /// what is needed and twice what it was.
+    void append(std::string_view text) {
+        if (text.size() > capacity_ - size_) {
+            grow_for(text.size());
+        }
+        if (!text.empty()) {
+            std::memcpy(data_ + size_, text.data(), text.size());
+            size_ += text.size();
+        }
+    }
+
+    /// Makes room for `bytes` in all, with one request of exactly that many, unless the text
+    /// already has that much.
+    void reserve(std::size_t bytes) {
+        if (bytes > capacity_) {
+            move_to(bytes);
+        }
+    }
+
+    [[nodiscard]] std::string_view view() const noexcept { return {data_, size_}; }
+    operator std::string_view() const noexcept { return view(); }  // NOLINT: implicit on purpose
+
+    /// The first byte; null while the text holds no storage. Not followed by a zero byte.
+    [[nodiscard]] const char* data() const noexcept { return data_; }
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    /// The bytes the storage has room for.
+    [[nodiscard]] std::size_t capacity() const noexcept { return capacity_; }
+
+    /// Byte for byte; compares with literals, views and other texts alike.
+    friend bool operator==(const Text& text, std::string_view other) noexcept {
+        return text.view() == other;
+    }
+
+  private:
+    void grow_for(std::size_t more);
+    void move_to(std::size_t bytes);
+    void release() noexcept;
+    void take(Text& other) noexcept {
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+/// The display form of owned text: its bytes unchanged.
+bool write_display(Formatter& out, const Text& text);
+
+}  // namespace frame
