@@ -9,6 +9,7 @@
 
 #include "frame/failure.hpp"
 #include "frame/line_writer.hpp"
+#include "write_out.hpp"
 
 namespace frame::detail {
 
@@ -49,6 +50,11 @@ LineWriter& current_writer() {
 }  // namespace
 
 bool ConsoleSink::write_text(std::string_view text) {
+    // A form may go on writing after a refused write; the line ended there, and its first
+    // error is the one reported.
+    if (error_.failed()) {
+        return false;
+    }
     error_ = writer_->write(text);
     return !error_.failed();
 }

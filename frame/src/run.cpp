@@ -8,10 +8,10 @@
 #include <exception>
 #include <new>
 
-#include "frame/console.hpp"
 #include "frame/failure.hpp"
 #include "frame_state.hpp"
 #include "stderr_writer.hpp"
+#include "write_out.hpp"
 
 namespace frame {
 

@@ -1,9 +1,11 @@
 // File-descriptor streams and the text of stream errors.
 #include "frame/stream.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "frame/display.hpp"
 
@@ -14,21 +16,48 @@ StreamResult FdStream::write(const char* data, std::size_t size) {
     if (n >= 0) {
         return {static_cast<std::size_t>(n), 0};
     }
-    if (errno == EBADF) {
+    const int error = errno;
+    if (error == EBADF && is_missing()) {
         // The process was started without this stream: discard, as if written.
         return {size, 0};
     }
-    return {0, errno};
+    return {0, error};
 }
+
+// EBADF alone does not tell a descriptor that was never opened from one opened read-only; the
+// descriptor's flags do. Asked at the first EBADF, and the answer kept.
+bool FdStream::is_missing() {
+    if (presence_ == Presence::unknown) {
+        presence_ =
+            ::fcntl(fd_, F_GETFD) < 0 && errno == EBADF ? Presence::missing : Presence::open;
+    }
+    return presence_ == Presence::missing;
+}
+
+namespace {
+
+// Copies the parts one after the other into `buffer`, as much of them as fits.
+std::string_view join_into(char* buffer, std::size_t size,
+                           std::initializer_list<std::string_view> parts) {
+    std::size_t used = 0;
+    for (std::string_view part : parts) {
+        const std::size_t n = part.size() < size - used ? part.size() : size - used;
+        std::memcpy(buffer + used, part.data(), n);
+        used += n;
+    }
+    return {buffer, used};
+}
+
+}  // namespace
 
 std::string_view StreamError::describe(char* buffer, std::size_t size) const {
     switch (kind_) {
         case Kind::none:
-            return {};
+            return join_into(buffer, size, {});
         case Kind::write_zero_direct:
-            return "failed to write whole buffer";
+            return join_into(buffer, size, {"failed to write whole buffer"});
         case Kind::write_zero_buffered:
-            return "failed to write the buffered data";
+            return join_into(buffer, size, {"failed to write the buffered data"});
         case Kind::os:
             break;
     }
@@ -38,16 +67,10 @@ std::string_view StreamError::describe(char* buffer, std::size_t size) const {
     char digits[24];
     char* digits_end = digits + sizeof digits;
     char* digits_begin = format_decimal(code_, digits_end);
-    const std::string_view parts[] = {
-        description, " (os error ",
-        std::string_view(digits_begin, static_cast<std::size_t>(digits_end - digits_begin)), ")"};
-    std::size_t used = 0;
-    for (std::string_view part : parts) {
-        const std::size_t n = part.size() < size - used ? part.size() : size - used;
-        std::memcpy(buffer + used, part.data(), n);
-        used += n;
-    }
-    return {buffer, used};
+    return join_into(
+        buffer, size,
+        {description, " (os error ",
+         std::string_view(digits_begin, static_cast<std::size_t>(digits_end - digits_begin)), ")"});
 }
 
 }  // namespace frame

@@ -2,11 +2,16 @@
 // captured standard output.
 #include "frame/console.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/testing/capture.hpp"
@@ -92,6 +97,97 @@ TEST(ConsoleLine, EachLineIsOnStandardOutputWhenPrintReturns) {
     frame::print("Got: {}\n", std::int32_t{-3});
     frame::print("{}\n    {}\n", std::string("two"), "lines");
     EXPECT_EQ(out.text(), "Hello, world!\nGot: -3\ntwo\n    lines\n");
+}
+
+// Points a descriptor at a file for its lifetime.
+class RedirectedFd {
+  public:
+    RedirectedFd(int fd, const char* path, int flags) : fd_(fd), saved_(::dup(fd)) {
+        const int opened = ::open(path, flags | O_CLOEXEC);
+        if (saved_ < 0 || opened < 0 || ::dup2(opened, fd) < 0) {
+            throw std::runtime_error("cannot redirect a descriptor");
+        }
+        ::close(opened);
+    }
+    ~RedirectedFd() {
+        ::dup2(saved_, fd_);
+        ::close(saved_);
+    }
+    RedirectedFd(const RedirectedFd&) = delete;
+    RedirectedFd& operator=(const RedirectedFd&) = delete;
+
+  private:
+    int fd_;
+    int saved_;
+};
+
+// A form that goes on writing after a refused write, as a careless one might: its first write
+// is a whole line, so it reaches the stream at once and fails there; its second would only wait
+// in the buffer, and so could not fail.
+struct KeepsWriting {};
+bool write_display(frame::Formatter& out, KeepsWriting) {
+    (void)out.write_text("refused at once\n");
+    (void)out.write_text("would wait in the buffer");
+    return true;
+}
+
+TEST(ConsoleLine, FailsWithItsFirstWriteError) {
+    std::optional<frame::testing::CapturedFailure> failure;
+    {
+        const RedirectedFd full(1, "/dev/full", O_WRONLY);
+        failure = frame::testing::capture_failure([] { frame::print("{}", KeepsWriting{}); });
+    }
+    ASSERT_TRUE(failure) << "the line's failed write was forgotten";
+    EXPECT_EQ(failure->message, "failed printing to stdout: No space left on device (os error 28)");
+    // Nothing after the refused write was handed on: the next line finds the buffer empty.
+    frame::testing::CapturedFd out(1);
+    frame::print("next\n");
+    EXPECT_EQ(out.text(), "next\n");
+}
+
+// Every line is built from eight fragments; a line that took another thread's fragments, or
+// lost some, shows up as a line that is not one of the two threads' own.
+TEST(ConsoleLine, LinesOfTwoThreadsNeverInterleave) {
+    constexpr std::int32_t lines = 2000;
+    auto write_lines = [](std::string_view word) {
+        for (std::int32_t i = 0; i < lines; ++i) {
+            frame::print("{} {} {} {}\n", word, word, word, i);
+        }
+    };
+    std::string text;
+    {
+        frame::testing::CapturedFd out(1);
+        std::thread a(write_lines, "aaaa");
+        std::thread b(write_lines, "bbbb");
+        a.join();
+        b.join();
+        text = out.text();
+    }
+    std::vector<std::string> seen[2];
+    std::size_t foreign = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (line.starts_with("aaaa aaaa aaaa ")) {
+            seen[0].push_back(line);
+        } else if (line.starts_with("bbbb bbbb bbbb ")) {
+            seen[1].push_back(line);
+        } else {
+            ++foreign;
+        }
+    }
+    EXPECT_EQ(foreign, 0u);
+    const char* words[] = {"aaaa", "bbbb"};
+    for (int thread = 0; thread < 2; ++thread) {
+        std::vector<std::string> expected;
+        for (std::int32_t i = 0; i < lines; ++i) {
+            expected.push_back(frame::format("{} {} {} {}", std::string_view(words[thread]),
+                                             std::string_view(words[thread]),
+                                             std::string_view(words[thread]), i));
+        }
+        EXPECT_EQ(seen[thread], expected) << words[thread];
+    }
 }
 
 }  // namespace

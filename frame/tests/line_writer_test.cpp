@@ -17,12 +17,18 @@ using frame::StreamError;
 using frame::StreamResult;
 
 // Records every write it accepts. Scripted answers (an errno, or a cap on the bytes taken) are
-// used up one per write call; after them it takes everything.
+// used up one per write call; after them it takes everything. Every call is logged with where its
+// bytes came from and what it was answered.
 class RecordingStream final : public frame::Stream {
   public:
     struct Answer {
         int error = 0;
         std::size_t max_taken = SIZE_MAX;
+    };
+    struct Call {
+        const char* data;
+        std::size_t size;
+        StreamResult result;
     };
 
     StreamResult write(const char* data, std::size_t size) override {
@@ -32,14 +38,23 @@ class RecordingStream final : public frame::Stream {
             answer = script.front();
             script.pop_front();
         }
-        if (answer.error != 0) {
-            return {0, answer.error};
+        StreamResult result{0, answer.error};
+        if (answer.error == 0) {
+            result.taken = std::min(size, answer.max_taken);
+            if (result.taken != 0) {
+                writes.emplace_back(data, result.taken);
+            }
         }
-        const std::size_t taken = std::min(size, answer.max_taken);
-        if (taken != 0) {
-            writes.emplace_back(data, taken);
+        log.push_back({data, size, result});
+        return result;
+    }
+
+    std::vector<std::size_t> offered_sizes() const {
+        std::vector<std::size_t> sizes;
+        for (const Call& call : log) {
+            sizes.push_back(call.size);
         }
-        return {taken, 0};
+        return sizes;
     }
 
     std::string all() const {
@@ -52,6 +67,7 @@ class RecordingStream final : public frame::Stream {
 
     std::deque<Answer> script;
     std::vector<std::string> writes;
+    std::vector<Call> log;
     int calls = 0;
 };
 
@@ -152,7 +168,10 @@ TEST(LineWriter, ZeroByteWritesHaveTheirFixedErrors) {
         stream.script = {{0, 0}};
         LineWriter writer(stream, true);
         const StreamError e = writer.write("direct\n");
-        EXPECT_EQ(e.describe(text, sizeof text), "failed to write whole buffer");
+        // Copied into the caller's buffer, where the print failure builds its message on it.
+        const std::string_view described = e.describe(text, sizeof text);
+        EXPECT_EQ(described, "failed to write whole buffer");
+        EXPECT_EQ(described.data(), text);
     }
     {
         RecordingStream stream;
@@ -160,7 +179,9 @@ TEST(LineWriter, ZeroByteWritesHaveTheirFixedErrors) {
         writer.write("buffered");
         stream.script = {{0, 0}};
         const StreamError e = writer.write("\n");
-        EXPECT_EQ(e.describe(text, sizeof text), "failed to write the buffered data");
+        const std::string_view described = e.describe(text, sizeof text);
+        EXPECT_EQ(described, "failed to write the buffered data");
+        EXPECT_EQ(described.data(), text);
         EXPECT_EQ(writer.buffered(), "buffered\n");
     }
 }
@@ -296,17 +317,45 @@ class ReferenceWriter {
     std::string buffer_;
 };
 
-// Random fragments (short ones with line feeds anywhere, and some near and past the buffer's
-// size) against random stream answers: the writer and the reference must make the same stream
-// writes, report the same errors and keep the same bytes buffered.
+// Random fragments (short ones with line feeds anywhere, some near and past the buffer's size,
+// and in some rounds long runs without any line feed) against scripted stream answers, a few per
+// write call: the writer and the reference must make the same stream calls, report the same
+// errors and keep the same bytes buffered. The answers include partial writes and errors back to
+// back, so a write-out that is cut short and then fails does occur, and is counted to prove it.
 TEST(LineWriter, AgreesWithTheRulesOnRandomFragments) {
     std::mt19937 random(20261221);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    for (int round = 0; round < 300; ++round) {
+    auto random_answer = [&] {
+        RecordingStream::Answer answer;
+        switch (pick(8)) {
+            case 0:
+                answer.error = EINTR;
+                break;
+            case 1:
+                answer.error = pick(2) == 0 ? EPIPE : EAGAIN;
+                break;
+            case 2:
+                answer.max_taken = 0;
+                break;
+            case 3:
+            case 4:
+                answer.max_taken = static_cast<std::size_t>(1 + pick(pick(2) == 0 ? 20 : 1100));
+                break;
+            default:
+                break;
+        }
+        return answer;
+    };
+    // One line feed in this many bytes; 0: none at all.
+    const int line_feed_odds[] = {2, 6, 40, 400, 0};
+    int cut_then_failed_write_outs = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int odds = line_feed_odds[pick(5)];
         RecordingStream stream;
         RecordingStream reference_stream;
         LineWriter writer(stream, true);
         ReferenceWriter reference(reference_stream);
+        const char* const buffer = writer.buffered().data();
         for (int step = 0; step < 40; ++step) {
             const int kind = pick(10);
             const std::size_t size = kind < 7   ? static_cast<std::size_t>(pick(40))
@@ -314,35 +363,36 @@ TEST(LineWriter, AgreesWithTheRulesOnRandomFragments) {
                                                 : static_cast<std::size_t>(pick(2100));
             std::string fragment(size, 'a');
             for (char& c : fragment) {
-                c = static_cast<char>(pick(6) == 0 ? '\n' : 'a' + pick(26));
+                c = static_cast<char>(odds != 0 && pick(odds) == 0 ? '\n' : 'a' + pick(26));
             }
-            RecordingStream::Answer answer;
-            switch (pick(12)) {
-                case 0:
-                    answer.error = EINTR;
-                    break;
-                case 1:
-                    answer.error = EPIPE;
-                    break;
-                case 2:
-                    answer.max_taken = 0;
-                    break;
-                case 3:
-                    answer.max_taken = static_cast<std::size_t>(1 + pick(20));
-                    break;
-                default:
-                    break;
+            std::deque<RecordingStream::Answer> script;
+            for (int n = pick(4); n > 0; --n) {
+                script.push_back(random_answer());
             }
-            stream.script = {answer};
-            reference_stream.script = {answer};
+            stream.script = script;
+            reference_stream.script = script;
+            const std::size_t first_call = stream.log.size();
             const StreamError got = writer.write(fragment);
             const StreamError expected = reference.write(fragment);
             ASSERT_EQ(got.kind(), expected.kind()) << "round " << round << " step " << step;
             ASSERT_EQ(got.code(), expected.code());
             ASSERT_EQ(stream.writes, reference_stream.writes);
+            ASSERT_EQ(stream.offered_sizes(), reference_stream.offered_sizes());
             ASSERT_EQ(writer.buffered(), reference.buffered());
+            for (std::size_t i = first_call + 1; i < stream.log.size(); ++i) {
+                const RecordingStream::Call& cut = stream.log[i - 1];
+                const RecordingStream::Call& failed = stream.log[i];
+                const bool from_buffer =
+                    cut.data >= buffer && cut.data < buffer + LineWriter::capacity;
+                if (from_buffer && cut.result.error == 0 && cut.result.taken != 0 &&
+                    cut.result.taken < cut.size && failed.data == cut.data + cut.result.taken &&
+                    failed.result.error != 0 && failed.result.error != EINTR) {
+                    ++cut_then_failed_write_outs;
+                }
+            }
         }
     }
+    EXPECT_GT(cut_then_failed_write_outs, 0);
 }
 
 }  // namespace

@@ -51,10 +51,6 @@ class ConsoleLine {
     ConsoleSink sink_;
 };
 
-/// Writes out what standard output still holds (its error is ignored) and swaps in a writer
-/// without a buffer. Only tries the lock: if another thread holds it, nothing happens.
-void write_out_stdout() noexcept;
-
 /// Appends to owned text; never fails.
 class StringSink final : public Sink {
   public:

@@ -42,8 +42,8 @@ class StreamError {
     [[nodiscard]] int code() const { return code_; }
 
     /// The error's text: "Broken pipe (os error 32)", "failed to write whole buffer" or
-    /// "failed to write the buffered data". Written into `buffer`; the view points into it or
-    /// at a literal.
+    /// "failed to write the buffered data". Always copied into `buffer` (cut to `size` bytes),
+    /// so the caller may build on it there; the view points into it.
     std::string_view describe(char* buffer, std::size_t size) const;
 
   private:
@@ -52,15 +52,20 @@ class StreamError {
     int code_ = 0;
 };
 
-/// A file descriptor as a stream. EBADF on it means the process has no such stream, and then
-/// every write counts as taken in full.
+/// A file descriptor as a stream. When the process was started without the descriptor at all,
+/// every write counts as taken in full. A descriptor that is open but refuses writes (opened
+/// read-only, say) fails them like any other error.
 class FdStream final : public Stream {
   public:
     explicit constexpr FdStream(int fd) : fd_(fd) {}
     StreamResult write(const char* data, std::size_t size) override;
 
   private:
+    enum class Presence : unsigned char { unknown, open, missing };
+    bool is_missing();
+
     int fd_;
+    Presence presence_ = Presence::unknown;
 };
 
 }  // namespace frame

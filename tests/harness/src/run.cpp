@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -245,16 +246,29 @@ Result run(const std::string& program, const Options& options) {
             check(posix_spawn_file_actions_addopen(actions, 1, "/dev/full", O_WRONLY, 0),
                   "addopen stdout");
             break;
+        case Stdout::read_only:
+            check(posix_spawn_file_actions_addopen(actions, 1, "/dev/null", O_RDONLY, 0),
+                  "addopen stdout");
+            break;
     }
     if (options.out == Stdout::broken_pipe) {
         out_pipe.read_end.reset();  // gone before the child exists: its first write gets EPIPE
     }
-    if (options.err == Stderr::pipe) {
-        err_pipe = make_pipe();
-        check(posix_spawn_file_actions_adddup2(actions, err_pipe.write_end.get(), 2),
-              "adddup2 stderr");
-    } else {
-        check(posix_spawn_file_actions_addclose(actions, 2), "addclose stderr");
+    switch (options.err) {
+        case Stderr::pipe:
+            err_pipe = make_pipe();
+            check(posix_spawn_file_actions_adddup2(actions, err_pipe.write_end.get(), 2),
+                  "adddup2 stderr");
+            break;
+        case Stderr::closed:
+            check(posix_spawn_file_actions_addclose(actions, 2), "addclose stderr");
+            break;
+        case Stderr::into_stdout:
+            if (options.out != Stdout::pipe) {
+                throw std::invalid_argument("Stderr::into_stdout needs Stdout::pipe");
+            }
+            check(posix_spawn_file_actions_adddup2(actions, 1, 2), "adddup2 stderr");
+            break;
     }
 
     // The child starts with every signal at its default and none blocked, whatever the test

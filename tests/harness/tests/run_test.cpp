@@ -83,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param_info.param.name);
     });
 
+TEST(Run, ReadOnlyStdoutRefusesWritesAndJoinedStderrKeepsTheOrder) {
+    Options refused = script("echo lost 2>/dev/null || echo refused >&2");
+    refused.out = harness::Stdout::read_only;
+    harness::Result r = run(sh, refused);
+    EXPECT_EQ(r.err, "refused\n") << testing::PrintToString(r);
+
+    Options joined = script("echo out; echo err >&2; echo out again");
+    joined.err = harness::Stderr::into_stdout;
+    r = run(sh, joined);
+    EXPECT_EQ(r.out, "out\nerr\nout again\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(Run, BrokenPipeReachesTheChildWithSigpipeAtDefault) {
     // The test process ignores SIGPIPE, as a shell or runner may; the child must not inherit
     // that, or a program that forgot to ignore it itself would pass by accident.

@@ -20,12 +20,16 @@ enum class Stdout {
     closed,       ///< descriptor 1 is not open at all in the child
     dev_full,     ///< /dev/full: every write fails with ENOSPC
     broken_pipe,  ///< a pipe whose read end was closed before the child started: EPIPE
+    read_only,    ///< open, but read-only (on /dev/null): every write fails with EBADF
 };
 
 /// Where the child's standard error goes.
 enum class Stderr {
     pipe,    ///< captured into Result::err
     closed,  ///< descriptor 2 is not open at all in the child
+    /// the same pipe as standard output (which must be Stdout::pipe): both into Result::out,
+    /// in the order they were written
+    into_stdout,
 };
 
 /// One change to the environment the child inherits from the test: a value to set, or
