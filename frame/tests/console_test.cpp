@@ -182,9 +182,9 @@ TEST(ConsoleLine, LinesOfTwoThreadsNeverInterleave) {
     for (int thread = 0; thread < 2; ++thread) {
         std::vector<std::string> expected;
         for (std::int32_t i = 0; i < lines; ++i) {
-            expected.push_back(frame::format("{} {} {} {}", std::string_view(words[thread]),
-                                             std::string_view(words[thread]),
-                                             std::string_view(words[thread]), i));
+            expected.emplace_back(frame::format("{} {} {} {}", std::string_view(words[thread]),
+                                                std::string_view(words[thread]),
+                                                std::string_view(words[thread]), i));
         }
         EXPECT_EQ(seen[thread], expected) << words[thread];
     }
