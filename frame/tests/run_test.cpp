@@ -94,6 +94,10 @@ const Request impossible_requests[] = {
      size_max - 10},
 };
 
+void PrintTo(const Request& request, std::ostream* os) {
+    *os << request.name;
+}
+
 class ImpossibleRequestDeathTest : public testing::TestWithParam<Request> {};
 
 TEST_P(ImpossibleRequestDeathTest, WritesTheSizeAskedForAndAborts) {

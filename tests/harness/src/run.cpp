@@ -249,12 +249,19 @@ Result run(const std::string& program, const Options& options) {
     if (options.out == Stdout::broken_pipe) {
         out_pipe.read_end.reset();  // gone before the child exists: its first write gets EPIPE
     }
-    if (options.err == Stderr::pipe) {
-        err_pipe = make_pipe();
-        check(posix_spawn_file_actions_adddup2(actions, err_pipe.write_end.get(), 2),
-              "adddup2 stderr");
-    } else {
-        check(posix_spawn_file_actions_addclose(actions, 2), "addclose stderr");
+    switch (options.err) {
+        case Stderr::pipe:
+            err_pipe = make_pipe();
+            check(posix_spawn_file_actions_adddup2(actions, err_pipe.write_end.get(), 2),
+                  "adddup2 stderr");
+            break;
+        case Stderr::closed:
+            check(posix_spawn_file_actions_addclose(actions, 2), "addclose stderr");
+            break;
+        case Stderr::dev_full:
+            check(posix_spawn_file_actions_addopen(actions, 2, "/dev/full", O_WRONLY, 0),
+                  "addopen stderr");
+            break;
     }
 
     // The child starts with every signal at its default and none blocked, whatever the test

@@ -24,8 +24,9 @@ enum class Stdout {
 
 /// Where the child's standard error goes.
 enum class Stderr {
-    pipe,    ///< captured into Result::err
-    closed,  ///< descriptor 2 is not open at all in the child
+    pipe,      ///< captured into Result::err
+    closed,    ///< descriptor 2 is not open at all in the child
+    dev_full,  ///< /dev/full: every write fails with ENOSPC
 };
 
 /// One change to the environment the child inherits from the test: a value to set, or
