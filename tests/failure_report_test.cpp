@@ -79,8 +79,7 @@ TEST_P(StderrOnDevFull, NothingOfTheReportIsWrittenAfterItsFirstFailedWrite) {
     const auto first_failed = std::find_if(writes.begin(), writes.end(),
                                            [](const StderrWrite& w) { return w.result < 0; });
     ASSERT_NE(first_failed, writes.end()) << "no write to standard error failed";
-    EXPECT_EQ(first_failed + 1, writes.end())
-        << (writes.end() - first_failed - 1) << " more writes after the first failed one";
+    EXPECT_EQ(writes.end() - first_failed - 1, 0) << "writes after the first failed one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StderrOnDevFull,
