@@ -237,8 +237,9 @@ int on_inspected_frame(void* data, Pc pc) {
 // Whether the frame at `pc` is run_program's call of the main routine: the first frame outside
 // the program's own. Told by the code it lies in, so it needs no name.
 bool is_main_routine_caller(Pc pc) {
-    const void* routine = _Unwind_FindEnclosingFunction(reinterpret_cast<void*>(pc));
-    return reinterpret_cast<Pc>(routine) == main_routine_caller.load();
+    const Pc caller = main_routine_caller.load();
+    return caller != 0 && reinterpret_cast<Pc>(
+                              _Unwind_FindEnclosingFunction(reinterpret_cast<void*>(pc))) == caller;
 }
 
 // `raise_return` is where the trace part returns to in the routine that raised the failure: the
@@ -279,6 +280,7 @@ void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return) {
     }
     err << "note: frames of the program frame are left out; set " << backtrace_setting
         << "=full to see them all\n";
+    err.flush();  // still under the lock
 }
 
 // Called straight from raise_failure, and never inlined, so that its return address marks where
