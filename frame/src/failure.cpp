@@ -5,6 +5,7 @@
 
 #include <backtrace.h>
 #include <cxxabi.h>
+#include <unwind.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace frame {
 namespace detail {
 
 std::atomic<Phase> phase{Phase::outside};
+std::atomic<std::uintptr_t> main_routine_caller{0};
 
 namespace {
 
@@ -52,28 +54,34 @@ TraceStyle read_trace_style() {
     return style;
 }
 
-// One call frame as libbacktrace reports it. Inlined calls come as frames of their own.
-struct TraceEntry {
-    const char* function;
-    const char* file;
-    int line;
-};
+using Pc = std::uintptr_t;
 
-// The shortened trace inspects this many of the innermost frames, and no more.
+// The shortened trace inspects this many of the innermost frames, and no more. A frame is one
+// that the unwinder walks; the routines inlined into it add entries, not frames.
 constexpr int inspected_frames = 101;
 
-void on_backtrace_error(void*, const char*, int) {}
+// Missing debug information or a missing symbol table leaves an entry with less to show; it is
+// not an error worth reporting in the middle of a failure's report.
+void ignore_error(void*, const char*, int) {}
 
 backtrace_state* trace_state() {
-    static backtrace_state* state = backtrace_create_state(nullptr, 1, on_backtrace_error, nullptr);
+    static backtrace_state* state = backtrace_create_state(nullptr, 1, ignore_error, nullptr);
     return state;
 }
 
-void on_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t) {
+void on_symbol(void* data, Pc, const char* symbol, Pc, Pc) {
     *static_cast<const char**>(data) = symbol;
 }
 
-// Demangled names for the trace; the buffer is reused across entries.
+// The symbol table's name for the routine around `pc`, or nullptr when there is none.
+const char* symbol_name(Pc pc) {
+    const char* name = nullptr;
+    backtrace_syminfo(trace_state(), pc, on_symbol, ignore_error, &name);
+    return name;
+}
+
+// Demangled names for the trace; the buffer is reused across entries. A name the demangler
+// cannot take apart (or has no memory for) is shown as it is.
 class Demangler {
   public:
     Demangler() = default;
@@ -82,9 +90,6 @@ class Demangler {
     ~Demangler() { std::free(buffer_); }
 
     std::string_view operator()(const char* name) {
-        if (name == nullptr) {
-            return "<unknown>";
-        }
         int status = 0;
         char* result = abi::__cxa_demangle(name, buffer_, &size_, &status);
         if (status != 0 || result == nullptr) {
@@ -105,103 +110,195 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 
 // Whether a demangled name is one of the frame's own routines. A template's name comes with its
 // result type first ("void frame::print<>(...)"), so the namespace may follow a blank.
-bool is_frame_routine(std::string_view name, std::string_view routine = "frame::") {
+bool is_frame_routine(std::string_view name) {
+    constexpr std::string_view frame_namespace = "frame::";
     const std::string_view head = name.substr(0, name.find('('));
-    if (starts_with(head, routine)) {
+    if (starts_with(head, frame_namespace)) {
         return true;
     }
     const std::size_t space = head.find(' ');
-    return space != std::string_view::npos && starts_with(head.substr(space + 1), routine);
+    return space != std::string_view::npos && starts_with(head.substr(space + 1), frame_namespace);
 }
 
-// The frame's routines are known by their namespace, or by their source when the debug
-// information names them without it (routines in an unnamed namespace).
-bool is_frame_entry(const TraceEntry& entry, Demangler& demangle) {
-    return (entry.file != nullptr && starts_with(entry.file, "frame/")) ||
-           is_frame_routine(demangle(entry.function));
+// Whether a source file is the frame's own (its tests are not).
+bool is_frame_source(const char* file) {
+    return file != nullptr &&
+           (starts_with(file, "frame/src/") || starts_with(file, "frame/include/"));
 }
 
-void write_entry(StderrWriter& err, int index, std::string_view name, const TraceEntry& entry) {
-    const char pad[4] = {' ', ' ', ' ', ' '};
-    const std::size_t digits = index < 10 ? 1 : index < 100 ? 2 : index < 1000 ? 3 : 4;
-    err << std::string_view(pad, 4 - digits) << static_cast<std::uint64_t>(index) << ": " << name
-        << "\n";
-    if (entry.file != nullptr) {
-        err << "             at " << entry.file << ":" << static_cast<std::uint64_t>(entry.line)
-            << "\n";
+// One entry of a trace: a frame, or a routine inlined into it, with what is known about it.
+struct TraceEntry {
+    Pc pc;
+    const char* function;  // nullptr when neither debug information nor symbol table names it
+    const char* file;
+    int line;
+};
+
+// Writes a trace's entries, numbered from 0. While it skips, entries that are known to be the
+// frame's own routines, by name or by source, are left out.
+class EntryWriter {
+  public:
+    EntryWriter(StderrWriter& err, bool skip_frame_routines)
+        : err_(err), skipping_(skip_frame_routines) {}
+
+    void write(const TraceEntry& entry) {
+        char address[2 + 2 * sizeof(Pc)];
+        const std::string_view name = entry.function != nullptr ? demangle_(entry.function)
+                                                                : format_address(entry.pc, address);
+        if (skipping_ && (is_frame_source(entry.file) || is_frame_routine(name))) {
+            return;
+        }
+        skipping_ = false;
+        const char pad[4] = {' ', ' ', ' ', ' '};
+        const std::size_t digits = index_ < 10 ? 1 : index_ < 100 ? 2 : index_ < 1000 ? 3 : 4;
+        err_ << std::string_view(pad, 4 - digits) << static_cast<std::uint64_t>(index_++) << ": "
+             << name << "\n";
+        if (entry.file != nullptr && entry.line > 0) {
+            err_ << "             at " << entry.file << ":"
+                 << static_cast<std::uint64_t>(entry.line) << "\n";
+        }
+        err_.flush();
     }
-    err.flush();
+
+    [[nodiscard]] bool failed() const { return err_.failed(); }
+
+  private:
+    static std::string_view format_address(Pc pc, char (&buffer)[2 + 2 * sizeof(Pc)]) {
+        char* end = buffer + sizeof buffer;
+        char* begin = end;
+        do {
+            *--begin = "0123456789abcdef"[pc % 16];
+            pc /= 16;
+        } while (pc != 0);
+        *--begin = 'x';
+        *--begin = '0';
+        return {begin, static_cast<std::size_t>(end - begin)};
+    }
+
+    StderrWriter& err_;
+    Demangler demangle_;
+    bool skipping_;
+    int index_ = 0;
+};
+
+struct FrameLookup {
+    EntryWriter* writer;
+    bool answered = false;
+};
+
+int on_frame_info(void* data, Pc pc, const char* file, int line, const char* function) {
+    auto* lookup = static_cast<FrameLookup*>(data);
+    lookup->answered = true;
+    // Debug information may place a frame without naming its routine; the symbol table may
+    // still know the name.
+    lookup->writer->write({pc, function != nullptr ? function : symbol_name(pc), file, line});
+    return lookup->writer->failed() ? 1 : 0;
 }
 
-// Collects frames for the shortened trace, or writes each one at once for the full trace.
-struct TraceWalk {
-    bool full = false;
-    StderrWriter* err = nullptr;
-    Demangler* demangle = nullptr;
-    TraceEntry entries[inspected_frames];
+// The entries of the frame at `pc`: one per routine inlined there, innermost first, then the
+// routine itself. Without debug information the frame still has its one entry, named from the
+// symbol table or else by its address.
+void write_frame(EntryWriter& writer, Pc pc) {
+    FrameLookup lookup{&writer};
+    backtrace_pcinfo(trace_state(), pc, on_frame_info, ignore_error, &lookup);
+    if (!lookup.answered) {
+        writer.write({pc, symbol_name(pc), nullptr, 0});
+    }
+}
+
+// The outermost frame has no return address; the unwinder reports it as the address before 0.
+bool is_stack_end(Pc pc) {
+    return pc + 1 == 0;
+}
+
+int on_full_trace_frame(void* data, Pc pc) {
+    if (is_stack_end(pc)) {
+        return 1;
+    }
+    auto* writer = static_cast<EntryWriter*>(data);
+    write_frame(*writer, pc);
+    return writer->failed() ? 1 : 0;
+}
+
+struct InspectedFrames {
+    Pc pcs[inspected_frames];
     int count = 0;
 };
 
-int on_frame(void* data, std::uintptr_t pc, const char* file, int line, const char* function) {
-    auto* walk = static_cast<TraceWalk*>(data);
-    if (function == nullptr && pc != 0) {
-        // No debug information here (libc, say): fall back to the symbol table.
-        backtrace_syminfo(trace_state(), pc, on_symbol, on_backtrace_error, &function);
+int on_inspected_frame(void* data, Pc pc) {
+    if (is_stack_end(pc)) {
+        return 1;
     }
-    const TraceEntry entry{function, file, line};
-    if (walk->full) {
-        write_entry(*walk->err, walk->count++, (*walk->demangle)(function), entry);
-        return 0;
-    }
-    walk->entries[walk->count++] = entry;
-    return walk->count >= inspected_frames ? 1 : 0;
+    auto* frames = static_cast<InspectedFrames*>(data);
+    frames->pcs[frames->count++] = pc;
+    return frames->count == inspected_frames ? 1 : 0;
 }
 
-void write_trace(TraceStyle style) {
+// Whether the frame at `pc` is run_program's call of the main routine: the first frame outside
+// the program's own. Told by the code it lies in, so it needs no name.
+bool is_main_routine_caller(Pc pc) {
+    const Pc caller = main_routine_caller.load();
+    return caller != 0 && reinterpret_cast<Pc>(
+                              _Unwind_FindEnclosingFunction(reinterpret_cast<void*>(pc))) == caller;
+}
+
+// `raise_return` is where the trace part returns to in the routine that raised the failure: the
+// unwinder gives each outer frame the address just before its return address. Both styles walk
+// the stack from here, so both see the same innermost frames.
+void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return) {
     std::lock_guard<std::mutex> guard(trace_lock);
-    Demangler demangle;
-    StderrWriter err;
     err << "stack trace:\n";
     err.flush();
-    TraceWalk walk;
-    walk.full = style == TraceStyle::full;
-    walk.err = &err;
-    walk.demangle = &demangle;
-    if (backtrace_state* state = trace_state(); state != nullptr) {
-        backtrace_full(state, 0, on_frame, on_backtrace_error, &walk);
-    }
-    if (walk.full) {
+    backtrace_state* state = trace_state();
+    if (style == TraceStyle::full) {
+        EntryWriter writer(err, false);
+        if (state != nullptr) {
+            backtrace_simple(state, 0, on_full_trace_frame, ignore_error, &writer);
+        }
         return;
     }
-    // From the failing operation out to the program's main routine: leave out the frame's own
-    // failure-reporting frames inside, and run_program with the start-up code outside.
-    int first = 0;
-    while (first < walk.count && is_frame_entry(walk.entries[first], demangle)) {
-        ++first;
+    InspectedFrames frames;
+    if (state != nullptr) {
+        backtrace_simple(state, 0, on_inspected_frame, ignore_error, &frames);
     }
-    int shown = 0;
-    for (int i = first; i < walk.count; ++i) {
-        const std::string_view name = demangle(walk.entries[i].function);
-        if (is_frame_routine(name, "frame::run_program")) {
+    // From the failing operation out to the program's main routine. The frames up to the one
+    // that raised the failure are the report's own, found by address; the frame's routines
+    // that called it are left out where the trace knows their names.
+    int first = 0;
+    for (int i = 0; i < frames.count; ++i) {
+        if (frames.pcs[i] + 1 == raise_return) {
+            first = i + 1;
             break;
         }
-        write_entry(err, shown++, name, walk.entries[i]);
+    }
+    EntryWriter writer(err, true);
+    for (int i = first; i < frames.count && !writer.failed(); ++i) {
+        if (is_main_routine_caller(frames.pcs[i])) {
+            break;
+        }
+        write_frame(writer, frames.pcs[i]);
     }
     err << "note: frames of the program frame are left out; set " << backtrace_setting
         << "=full to see them all\n";
+    err.flush();  // still under the lock
 }
 
-void write_trace_part() {
+// Called straight from raise_failure, and never inlined, so that its return address marks where
+// the report's own frames end. After a failed write the rest of the report is dropped.
+[[gnu::noipa]] void write_trace_part(StderrWriter& err) {
+    const auto raise_return = reinterpret_cast<Pc>(__builtin_return_address(0));
     const TraceStyle style = read_trace_style();
+    if (err.failed()) {
+        return;
+    }
     if (style == TraceStyle::off) {
         if (first_note.exchange(false)) {
-            StderrWriter err;
             err << "note: set " << backtrace_setting << "=1 to see a stack trace, or "
                 << backtrace_setting << "=full for every frame\n";
         }
         return;
     }
-    write_trace(style);
+    write_trace(err, style, raise_return);
 }
 
 }  // namespace
@@ -237,7 +334,8 @@ void raise_failure(std::string_view message, std::source_location where) {
     if (detail::writing_diagnostic) {
         detail::fatal("a failure was raised while this thread was writing a failure diagnostic");
     }
-    switch (detail::phase.load()) {
+    const Phase phase = detail::phase.load();
+    switch (phase) {
         case Phase::starting:
         case Phase::cleaning_up:
             detail::fatal("a failure was raised in the program frame's start-up or clean-up");
@@ -249,13 +347,20 @@ void raise_failure(std::string_view message, std::source_location where) {
     }
     detail::writing_diagnostic = true;
     {
+        // One writer for the whole report, so that its first failed write drops all the rest.
         detail::StderrWriter err;
         err << "failure in thread '" << detail::thread_name() << "': '" << message << "', "
             << where.file_name() << ":" << static_cast<std::uint64_t>(where.line()) << ":"
             << static_cast<std::uint64_t>(where.column()) << "\n";
+        err.flush();
+        detail::write_trace_part(err);
     }
-    detail::write_trace_part();
     detail::writing_diagnostic = false;
+    if (phase == Phase::outside) {
+        // No run_program is there to take it back (a static initialiser, say): the same end as
+        // a failure that unwinds past a routine that cannot pass it on.
+        detail::fatal(detail::cannot_be_carried_out);
+    }
     throw Failure{};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 
 namespace frame::detail {
@@ -18,5 +19,14 @@ void set_thread_name(const char* name) noexcept;
 
 /// Writes "fatal: {what}" on standard error and aborts.
 [[noreturn]] void fatal(std::string_view what) noexcept;
+
+/// The fatal line's words for a failure that no run_program is there to take back.
+inline constexpr std::string_view cannot_be_carried_out =
+    "a failure could not be carried out to the program frame";
+
+/// The address of the routine through which run_program calls the main routine, or 0 before
+/// it does. That routine's frame lies just outside the main routine's, so a trace finds where
+/// the program's own frames end by address, without any name.
+extern std::atomic<std::uintptr_t> main_routine_caller;
 
 }  // namespace frame::detail

@@ -4,6 +4,7 @@
 #include "frame/run.hpp"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -25,8 +26,16 @@ void memory_exhausted(std::size_t bytes) noexcept {
 
 namespace {
 
+// Out of line and never merged or cloned, so that its frame stays on the stack between
+// run_program and the main routine, where it marks the end of a shortened trace. The barrier
+// keeps the call from becoming a jump, which would take this frame off the stack.
+[[gnu::noipa]] void run_main_routine(void (*main_routine)()) {
+    main_routine();
+    asm volatile("");
+}
+
 [[noreturn]] void on_terminate() {
-    detail::fatal("a failure could not be carried out to the program frame");
+    detail::fatal(detail::cannot_be_carried_out);
 }
 
 }  // namespace
@@ -38,11 +47,12 @@ void run_program(void (*main_routine)()) {
     // A reader that went away must show as an ordinary write error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::set_terminate(on_terminate);
+    detail::main_routine_caller = reinterpret_cast<std::uintptr_t>(&run_main_routine);
 
     int status = 0;
     detail::phase = Phase::running;
     try {
-        main_routine();
+        run_main_routine(main_routine);
     } catch (const Failure&) {
         detail::phase = Phase::releasing;
         status = 101;
@@ -65,7 +75,13 @@ void* allocate(std::size_t bytes) {
 
 void* allocate_aligned(std::size_t bytes, std::align_val_t alignment) {
     const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (bytes + align - 1) / align * align;
+    // Rounded up to a whole number of alignments; a size too close to the top to round cannot
+    // be met, and must not wrap round to a small block.
+    std::size_t rounded = 0;
+    if (__builtin_add_overflow(bytes, align - 1, &rounded)) [[unlikely]] {
+        frame::memory_exhausted(bytes);
+    }
+    rounded = rounded / align * align;
     if (void* p = std::aligned_alloc(align, rounded != 0 ? rounded : align)) [[likely]] {
         return p;
     }

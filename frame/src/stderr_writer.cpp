@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/display.hpp"
-
 namespace frame::detail {
 
 bool write_stderr(std::string_view text) noexcept {
@@ -42,9 +40,14 @@ StderrWriter& StderrWriter::operator<<(std::string_view text) {
 }
 
 StderrWriter& StderrWriter::operator<<(std::uint64_t value) {
-    char digits[24];
+    // Sizes of failed requests reach the top of the range, so no detour through a signed type.
+    char digits[20];
     char* end = digits + sizeof digits;
-    char* begin = format_decimal(static_cast<std::int64_t>(value), end);
+    char* begin = end;
+    do {
+        *--begin = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
     return *this << std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 

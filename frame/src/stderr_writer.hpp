@@ -1,6 +1,7 @@
 // Writing straight to standard error, for the failure diagnostic, the stack trace and the fatal
 // lines. Never goes through the standard-output writer (which may be what failed) and never
-// allocates. Once a write fails, the rest of that text is dropped.
+// allocates. Once a write fails, everything else handed to the same writer is dropped, so one
+// writer per message: a failure's whole report goes through one.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,8 @@ class StderrWriter {
     StderrWriter& operator<<(std::uint64_t value);
     /// Hands what is gathered to standard error as one write.
     void flush();
+    /// Whether a write has failed; nothing more reaches standard error through this writer.
+    [[nodiscard]] bool failed() const { return failed_; }
 
   private:
     char buffer_[512];

@@ -22,6 +22,7 @@ constexpr std::int32_t i32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t i32_max = std::numeric_limits<std::int32_t>::max();
 
 TEST(Checked, I8AdditionAgreesWithWideArithmeticForEveryPair) {
+    frame::testing::AsMainRoutine running;
     frame::testing::CapturedFd quiet(2);
     for (int a = -128; a <= 127; ++a) {
         for (int b = -128; b <= 127; ++b) {

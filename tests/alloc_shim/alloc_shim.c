@@ -5,7 +5,7 @@
  * uncounted, so the count is the deliverable's and does not move with the libraries' insides.
  * Underneath it calls glibc's __libc_* entry points, which need no dlsym and so cannot recurse.
  * It also stands in for write and writev, to log each write to standard output and so how much
- * output each allocation followed. */
+ * output each allocation followed, and each attempt to write to standard error. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -31,6 +31,7 @@ static struct { uintptr_t low, high; } segments[max_segments];
 static int segment_count;
 
 static int log_fd = -1;
+static int stderr_log_fd = -1;
 static unsigned long counted;
 static unsigned long fail_at; /* 0: none */
 static unsigned long fail_size;
@@ -60,14 +61,20 @@ static unsigned long parse_decimal(const char* text) {
     return value;
 }
 
+static int open_log(const char* variable) {
+    const char* path = getenv(variable);
+    if (path == NULL) {
+        return -1;
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    /* Never on 0, 1 or 2, which the deliverable may have been started without. */
+    return fd >= 0 && fd <= 2 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
+}
+
 __attribute__((constructor)) static void start_shim(void) {
     dl_iterate_phdr(note_main_executable, NULL);
-    const char* path = getenv(ALLOC_SHIM_LOG);
-    if (path != NULL) {
-        int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        /* Never on 0, 1 or 2, which the deliverable may have been started without. */
-        log_fd = fd >= 0 && fd <= 2 ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : fd;
-    }
+    log_fd = open_log(ALLOC_SHIM_LOG);
+    stderr_log_fd = open_log(ALLOC_SHIM_STDERR_LOG);
     const char* k = getenv(ALLOC_SHIM_FAIL_AT);
     if (k != NULL) {
         fail_at = parse_decimal(k);
@@ -106,8 +113,12 @@ static char* put_text(char* end, const char* text, size_t length) {
 }
 
 /* Lines are built backwards in a stack buffer: nothing here may allocate. */
+static void log_line_to(int fd, char* begin, char* line_end) {
+    syscall(SYS_write, fd, begin, (size_t)(line_end - begin));
+}
+
 static void log_line(char* begin, char* line_end) {
-    syscall(SYS_write, log_fd, begin, (size_t)(line_end - begin));
+    log_line_to(log_fd, begin, line_end);
 }
 
 static void log_allocation(size_t size) {
@@ -132,6 +143,25 @@ static void note_stdout_write(ssize_t written) {
         end = put_decimal(end, (unsigned long long)written);
         log_line(put_text(end, "write ", 6), line + sizeof line);
     }
+}
+
+/* Logs a write to descriptor 2 whose result is `written`, with the caller's errno kept. */
+static void note_stderr_write(size_t asked, ssize_t written) {
+    if (stderr_log_fd < 0) {
+        return;
+    }
+    int error = errno;
+    char line[64];
+    char* end = line + sizeof line;
+    *--end = '\n';
+    end = put_decimal(end, written >= 0 ? (unsigned long long)written : (unsigned long long)error);
+    if (written < 0) {
+        *--end = '-';
+    }
+    *--end = ' ';
+    end = put_decimal(end, asked);
+    log_line_to(stderr_log_fd, end, line + sizeof line);
+    errno = error;
 }
 
 /* Counts the request when the main executable made it; true when it must fail. */
@@ -214,6 +244,8 @@ ssize_t write(int fd, const void* bytes, size_t size) {
     ssize_t written = syscall(SYS_write, fd, bytes, size);
     if (fd == 1) {
         note_stdout_write(written);
+    } else if (fd == 2) {
+        note_stderr_write(size, written);
     }
     return written;
 }
@@ -222,6 +254,12 @@ ssize_t writev(int fd, const struct iovec* pieces, int count) {
     ssize_t written = syscall(SYS_writev, fd, pieces, count);
     if (fd == 1) {
         note_stdout_write(written);
+    } else if (fd == 2) {
+        size_t asked = 0;
+        for (int i = 0; i < count; ++i) {
+            asked += pieces[i].iov_len;
+        }
+        note_stderr_write(asked, written);
     }
     return written;
 }

@@ -14,3 +14,8 @@
 
 /* n: the first counted allocation of exactly n bytes fails. */
 #define ALLOC_SHIM_FAIL_SIZE "ALLOC_SHIM_FAIL_SIZE"
+
+/* A file that receives one line per call that writes to descriptor 2, failed ones included, in
+ * the order they are made:
+ *   {bytes asked for} {bytes written, or minus the error number} */
+#define ALLOC_SHIM_STDERR_LOG "ALLOC_SHIM_STDERR_LOG"

@@ -15,7 +15,9 @@ namespace frame {
 /// not a std::exception so that no generic handler swallows it.
 struct Failure {};
 
-/// Writes the failure diagnostic for `message` at `where` and throws Failure.
+/// Writes the failure diagnostic for `message` at `where` and throws Failure. Before run_program
+/// runs the main routine (in a static initialiser, say) nothing could take it back: the
+/// diagnostic is followed by the frame's fatal line, and the process aborts.
 [[noreturn]] [[gnu::cold]] void raise_failure(
     std::string_view message, std::source_location where = std::source_location::current());
 

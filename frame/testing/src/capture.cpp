@@ -43,8 +43,17 @@ std::string CapturedFd::text() const {
     return result;
 }
 
-std::optional<CapturedFailure> capture_failure(const std::function<void()>& code) {
+AsMainRoutine::AsMainRoutine()
+    : saved_phase_(static_cast<int>(detail::phase.exchange(detail::Phase::running))) {
     detail::set_thread_name("main");
+}
+
+AsMainRoutine::~AsMainRoutine() {
+    detail::phase = static_cast<detail::Phase>(saved_phase_);
+}
+
+std::optional<CapturedFailure> capture_failure(const std::function<void()>& code) {
+    AsMainRoutine running;
     CapturedFd err(2);
     try {
         code();

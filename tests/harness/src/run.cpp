@@ -263,6 +263,10 @@ Result run(const std::string& program, const Options& options) {
         case Stderr::closed:
             check(posix_spawn_file_actions_addclose(actions, 2), "addclose stderr");
             break;
+        case Stderr::dev_full:
+            check(posix_spawn_file_actions_addopen(actions, 2, "/dev/full", O_WRONLY, 0),
+                  "addopen stderr");
+            break;
         case Stderr::into_stdout:
             if (options.out != Stdout::pipe) {
                 throw std::invalid_argument("Stderr::into_stdout needs Stdout::pipe");

@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Arrangement{"stdout_broken_pipe", harness::Stdout::broken_pipe,
                                 harness::Stderr::pipe, 2, "0:null 1:pipe 2:pipe "},
                     Arrangement{"stderr_closed", harness::Stdout::pipe, harness::Stderr::closed, 1,
-                                "0:null 1:pipe 2:closed "}),
+                                "0:null 1:pipe 2:closed "},
+                    Arrangement{"stderr_dev_full", harness::Stdout::pipe, harness::Stderr::dev_full,
+                                1, "0:null 1:pipe 2:full "}),
     [](const testing::TestParamInfo<Arrangement>& param_info) {
         return std::string(param_info.param.name);
     });

@@ -25,8 +25,9 @@ enum class Stdout {
 
 /// Where the child's standard error goes.
 enum class Stderr {
-    pipe,    ///< captured into Result::err
-    closed,  ///< descriptor 2 is not open at all in the child
+    pipe,      ///< captured into Result::err
+    closed,    ///< descriptor 2 is not open at all in the child
+    dev_full,  ///< /dev/full: every write fails with ENOSPC
     /// the same pipe as standard output (which must be Stdout::pipe): both into Result::out,
     /// in the order they were written
     into_stdout,

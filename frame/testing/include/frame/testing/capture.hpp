@@ -32,6 +32,20 @@ class CapturedFd {
     int memory_;
 };
 
+/// While one exists, the calling thread counts as running a main routine under run_program, and
+/// is named main: a failure it raises is carried out as frame::Failure, which the test may catch.
+/// Without one, a failure ends the process, as one raised before run_program starts does.
+class AsMainRoutine {
+  public:
+    AsMainRoutine();
+    ~AsMainRoutine();
+    AsMainRoutine(const AsMainRoutine&) = delete;
+    AsMainRoutine& operator=(const AsMainRoutine&) = delete;
+
+  private:
+    int saved_phase_;
+};
+
 /// A raised failure as its diagnostic line shows it.
 struct CapturedFailure {
     std::string message;  // the text between the second pair of single quotes
@@ -41,8 +55,8 @@ struct CapturedFailure {
     std::string diagnostic;  // all of standard error while the code ran
 };
 
-/// Runs `code` and gives the failure it raised, or nothing when it returned normally. Names the
-/// calling thread main, as the frame does for a program's thread.
+/// Runs `code` as a main routine (see AsMainRoutine) and gives the failure it raised, or nothing
+/// when it returned normally.
 std::optional<CapturedFailure> capture_failure(const std::function<void()>& code);
 
 }  // namespace frame::testing

@@ -1,0 +1,238 @@
+// The failure report of every deliverable where the plain fault matrix cannot see it: standard
+// error that refuses every write, and copies of the deliverables stripped of their debug
+// information (keeping the symbol table) or of everything. In each case the first console line
+// fails, since standard output is /dev/full.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "alloc_shim.h"
+#include "harness/deliverables.hpp"
+#include "harness/run.hpp"
+
+namespace {
+
+using harness::Deliverable;
+using harness::exited;
+
+/// The stack-trace setting's values, by a name fit for a test case; std::nullopt: unset.
+struct Setting {
+    const char* label;
+    std::optional<std::string> value;
+};
+
+const Setting settings[] = {{"unset", std::nullopt}, {"0", "0"},   {"full", "full"}, {"1", "1"},
+                            {"FULL", "FULL"},        {"empty", ""}};
+
+harness::Options first_line_fails(std::optional<std::string> setting) {
+    harness::Options options;
+    options.out = harness::Stdout::dev_full;
+    options.env = {{"FRAME_BACKTRACE", std::move(setting)}};
+    return options;
+}
+
+/// One write the shim saw a deliverable make to standard error.
+struct StderrWrite {
+    long asked;
+    long result;  ///< bytes written, or minus the error number
+};
+
+std::vector<StderrWrite> read_stderr_log(const std::string& path) {
+    std::vector<StderrWrite> writes;
+    std::ifstream file(path);
+    StderrWrite write{};
+    while (file >> write.asked >> write.result) {
+        writes.push_back(write);
+    }
+    return writes;
+}
+
+class StderrOnDevFull : public testing::TestWithParam<std::tuple<Deliverable, Setting>> {};
+
+// Each part of the report is its own write; once one has failed, the report is over, however
+// much of it the setting asks for. Only the writes themselves tell, so the shim logs them.
+TEST_P(StderrOnDevFull, NothingOfTheReportIsWrittenAfterItsFirstFailedWrite) {
+    if (harness::alloc_shim_path() == nullptr) {
+        GTEST_SKIP() << "no shim to log the writes in this build: "
+                     << harness::alloc_shim_absent_reason();
+    }
+    const auto& [program, setting] = GetParam();
+    const std::string log = testing::TempDir() + "stderr_log_" + std::string(program.name) + "_" +
+                            setting.label + "_" + std::to_string(::getpid());
+    harness::Options options = first_line_fails(setting.value);
+    options.err = harness::Stderr::dev_full;
+    options.env.emplace_back("LD_PRELOAD", harness::alloc_shim_path());
+    options.env.emplace_back(ALLOC_SHIM_STDERR_LOG, log);
+    harness::Result r = harness::run(std::string(program.path), options);
+    const std::vector<StderrWrite> writes = read_stderr_log(log);
+    std::remove(log.c_str());
+
+    EXPECT_EQ(r.ending, exited(101));
+    const auto first_failed = std::find_if(writes.begin(), writes.end(),
+                                           [](const StderrWrite& w) { return w.result < 0; });
+    ASSERT_NE(first_failed, writes.end()) << "no write to standard error failed";
+    EXPECT_EQ(writes.end() - first_failed - 1, 0) << "writes after the first failed one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StderrOnDevFull,
+                         testing::Combine(testing::ValuesIn(harness::deliverables().begin(),
+                                                            harness::deliverables().end()),
+                                          testing::ValuesIn(settings)),
+                         [](const auto& param_info) {
+                             return harness::test_name(std::get<0>(param_info.param)) +
+                                    "_backtrace_" + std::get<1>(param_info.param).label;
+                         });
+
+/// The names of a stack trace's entries, innermost first: each entry is a line
+/// `{index right-aligned in 4}: {name}`, perhaps followed by a line with its file and line.
+std::vector<std::string> trace_entries(const std::string& err) {
+    std::vector<std::string> entries;
+    std::size_t at = err.find("stack trace:\n");
+    if (at == std::string::npos) {
+        return entries;
+    }
+    at = err.find('\n', at) + 1;
+    for (std::size_t end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = err.substr(at, end - at);
+        const std::size_t colon = line.find(": ");
+        if (line.size() > 4 && colon == 4 && line.find_first_not_of(' ') < 4 &&
+            line.find_first_not_of(" 0123456789") == 4) {
+            entries.push_back(line.substr(6));
+        }
+    }
+    return entries;
+}
+
+/// A frame the trace has no name for shows as its address.
+bool is_address(std::string_view entry) {
+    return entry.size() > 2 && entry.starts_with("0x") &&
+           entry.find_first_not_of("0123456789abcdef", 2) == std::string_view::npos;
+}
+
+unsigned long address_of(const std::string& entry) {
+    return std::stoul(entry, nullptr, 16);
+}
+
+bool names_routine(std::string_view entry, std::string_view routine) {
+    return entry.starts_with(routine) && entry.substr(routine.size()).starts_with("(");
+}
+
+bool names_frame_routine(std::string_view entry) {
+    return entry.starts_with("frame::") || entry.find(" frame::") != std::string_view::npos;
+}
+
+/// The index of the first entry that names `routine`, or -1.
+long find_routine(const std::vector<std::string>& entries, std::string_view routine) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const std::string& e) {
+        return names_routine(e, routine);
+    });
+    return found == entries.end() ? -1 : found - entries.begin();
+}
+
+/// What the traces of one stripped copy look like: the full trace and the shortened one.
+struct Traces {
+    harness::Result full;
+    harness::Result shortened;
+};
+
+Traces traces_of(const std::string& path) {
+    return {harness::run(path, first_line_fails("full")),
+            harness::run(path, first_line_fails("1"))};
+}
+
+std::string stripped_copy(const Deliverable& program, std::string_view suffix = "") {
+    return std::string(STRIPPED_DIR) + "/" + std::string(program.name) + std::string(suffix);
+}
+
+class StrippedCopy : public testing::TestWithParam<Deliverable> {
+  protected:
+    void SetUp() override {
+        symbols_ = traces_of(stripped_copy(GetParam(), ".symbols"));
+        bare_ = traces_of(stripped_copy(GetParam()));
+        for (const harness::Result* r :
+             {&symbols_.full, &symbols_.shortened, &bare_.full, &bare_.shortened}) {
+            ASSERT_EQ(r->ending, exited(101)) << r->err;
+        }
+    }
+
+    Traces symbols_;  ///< of the copy that keeps its symbol table
+    Traces bare_;     ///< of the copy that keeps nothing
+};
+
+// Without debug information the trace still has its frames: each named from the symbol table
+// where it has one, and shown by its address where nothing names it.
+TEST_P(StrippedCopy, FullTraceHasOneEntryPerFrameNamedOrByAddress) {
+    const std::vector<std::string> named = trace_entries(symbols_.full.err);
+    const std::vector<std::string> bare = trace_entries(bare_.full.err);
+    SCOPED_TRACE("symbol table only:\n" + symbols_.full.err + "nothing:\n" + bare_.full.err);
+    EXPECT_NE(find_routine(named, GetParam().main_routine), -1);
+    EXPECT_NE(find_routine(named, "frame::run_program"), -1);
+    EXPECT_TRUE(std::none_of(named.begin(), named.end(), is_address));
+    // The two copies run the same code, so the frames are the same; the bare copy can name only
+    // those in libraries that kept their own symbols.
+    ASSERT_EQ(bare.size(), named.size());
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        const bool programs_own =
+            names_routine(named[i], GetParam().main_routine) || names_frame_routine(named[i]);
+        EXPECT_TRUE(is_address(bare[i]) || (!programs_own && bare[i] == named[i]))
+            << "entry " << i << ": \"" << bare[i] << "\" for \"" << named[i] << "\"";
+    }
+}
+
+// The shortened trace ends at the main routine's frame whether or not anything names it: the
+// bare copy shows the same frames as its own full trace from the one that raised the failure
+// out to the main routine's, the copy with symbols also leaves out the frame's routines.
+TEST_P(StrippedCopy, ShortenedTraceEndsAtTheMainRoutine) {
+    const std::vector<std::string> named_full = trace_entries(symbols_.full.err);
+    const std::vector<std::string> named = trace_entries(symbols_.shortened.err);
+    const std::vector<std::string> bare_full = trace_entries(bare_.full.err);
+    const std::vector<std::string> bare = trace_entries(bare_.shortened.err);
+    SCOPED_TRACE("symbol table only:\n" + symbols_.full.err + symbols_.shortened.err +
+                 "nothing:\n" + bare_.full.err + bare_.shortened.err);
+    for (const Traces* traces : {&symbols_, &bare_}) {
+        EXPECT_TRUE(traces->shortened.err.ends_with(
+            "note: frames of the program frame are left out; set FRAME_BACKTRACE=full to see "
+            "them all\n"));
+    }
+
+    const long main_frame = find_routine(named_full, GetParam().main_routine);
+    const long raising_frame = find_routine(named_full, "frame::raise_failure");
+    ASSERT_GE(raising_frame, 0);
+    ASSERT_GT(main_frame, raising_frame);
+    ASSERT_EQ(bare_full.size(), named_full.size());
+
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(names_routine(named.back(), GetParam().main_routine));
+    EXPECT_TRUE(std::none_of(named.begin(), named.end(), names_frame_routine));
+    // The frames just inside the main routine's, as the full trace has them.
+    ASSERT_LE(static_cast<long>(named.size()), main_frame + 1);
+    EXPECT_TRUE(std::equal(named.begin(), named.end(),
+                           named_full.begin() + main_frame + 1 - static_cast<long>(named.size())));
+
+    // Addresses move with where the program was loaded, the same for all its frames.
+    ASSERT_EQ(static_cast<long>(bare.size()), main_frame - raising_frame);
+    const auto first = static_cast<std::size_t>(raising_frame + 1);
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        ASSERT_TRUE(is_address(bare[i]) && is_address(bare_full[first + i])) << "entry " << i;
+        EXPECT_EQ(address_of(bare[i]) - address_of(bare[0]),
+                  address_of(bare_full[first + i]) - address_of(bare_full[first]))
+            << "entry " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StrippedCopy,
+                         testing::ValuesIn(harness::deliverables().begin(),
+                                           harness::deliverables().end()),
+                         [](const auto& param_info) {
+                             return harness::test_name(param_info.param);
+                         });
+
+}  // namespace
