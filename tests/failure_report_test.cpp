@@ -187,10 +187,11 @@ TEST_P(StrippedCopy, FullTraceHasOneEntryPerFrameNamedOrByAddress) {
     }
 }
 
-// The shortened trace ends at the main routine's frame whether or not anything names it: the
-// bare copy shows the same frames as its own full trace from the one that raised the failure
-// out to the main routine's, the copy with symbols also leaves out the frame's routines.
-TEST_P(StrippedCopy, ShortenedTraceEndsAtTheMainRoutine) {
+// The shortened trace runs from the frame that called the failing operation out to the main
+// routine's frame whether or not anything names them: the report's own frames and the frame's
+// raising routine are found by address. So the bare copy shows exactly the frames that the copy
+// with symbols shows, and the copy with symbols shows none of the frame's routines.
+TEST_P(StrippedCopy, ShortenedTraceRunsFromTheFailingCallToTheMainRoutine) {
     const std::vector<std::string> named_full = trace_entries(symbols_.full.err);
     const std::vector<std::string> named = trace_entries(symbols_.shortened.err);
     const std::vector<std::string> bare_full = trace_entries(bare_.full.err);
@@ -204,9 +205,7 @@ TEST_P(StrippedCopy, ShortenedTraceEndsAtTheMainRoutine) {
     }
 
     const long main_frame = find_routine(named_full, GetParam().main_routine);
-    const long raising_frame = find_routine(named_full, "frame::raise_failure");
-    ASSERT_GE(raising_frame, 0);
-    ASSERT_GT(main_frame, raising_frame);
+    ASSERT_GE(main_frame, 0);
     ASSERT_EQ(bare_full.size(), named_full.size());
 
     ASSERT_FALSE(named.empty());
@@ -214,12 +213,13 @@ TEST_P(StrippedCopy, ShortenedTraceEndsAtTheMainRoutine) {
     EXPECT_TRUE(std::none_of(named.begin(), named.end(), names_frame_routine));
     // The frames just inside the main routine's, as the full trace has them.
     ASSERT_LE(static_cast<long>(named.size()), main_frame + 1);
-    EXPECT_TRUE(std::equal(named.begin(), named.end(),
-                           named_full.begin() + main_frame + 1 - static_cast<long>(named.size())));
+    const auto first = static_cast<std::size_t>(main_frame + 1 - static_cast<long>(named.size()));
+    EXPECT_TRUE(
+        std::equal(named.begin(), named.end(), named_full.begin() + static_cast<long>(first)));
 
-    // Addresses move with where the program was loaded, the same for all its frames.
-    ASSERT_EQ(static_cast<long>(bare.size()), main_frame - raising_frame);
-    const auto first = static_cast<std::size_t>(raising_frame + 1);
+    // The same frames in the bare copy. Addresses move with where the program was loaded, the
+    // same for all its frames.
+    ASSERT_EQ(bare.size(), named.size());
     for (std::size_t i = 0; i < bare.size(); ++i) {
         ASSERT_TRUE(is_address(bare[i]) && is_address(bare_full[first + i])) << "entry " << i;
         EXPECT_EQ(address_of(bare[i]) - address_of(bare[0]),

@@ -9,6 +9,7 @@
 
 #include "frame/failure.hpp"
 #include "frame/line_writer.hpp"
+#include "frame_state.hpp"
 #include "write_out.hpp"
 
 namespace frame::detail {
@@ -82,7 +83,9 @@ ConsoleLine::~ConsoleLine() {
     }
 }
 
-void ConsoleLine::finish() {
+// Out of line, so that its return address lies in the print routine's caller, where the
+// shortened trace begins.
+[[gnu::noinline]] void ConsoleLine::finish() {
     if (locked_) {
         stdout_lock().unlock();
         locked_ = false;
@@ -93,7 +96,8 @@ void ConsoleLine::finish() {
         prefix.copy(message, prefix.size());
         const std::string_view error =
             sink_.error().describe(message + prefix.size(), sizeof message - prefix.size());
-        raise_failure(std::string_view(message, prefix.size() + error.size()));
+        report_failure(std::string_view(message, prefix.size() + error.size()),
+                       std::source_location::current(), __builtin_return_address(0));
     }
 }
 

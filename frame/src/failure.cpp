@@ -242,10 +242,11 @@ bool is_main_routine_caller(Pc pc) {
                               _Unwind_FindEnclosingFunction(reinterpret_cast<void*>(pc))) == caller;
 }
 
-// `raise_return` is where the trace part returns to in the routine that raised the failure: the
-// unwinder gives each outer frame the address just before its return address. Both styles walk
-// the stack from here, so both see the same innermost frames.
-void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return) {
+// `raise_return` is where the trace part returns to in report_failure, and `caller_return` where
+// the frame's raising routine returns to in the code that called it: the unwinder gives each
+// outer frame the address just before its return address. Both styles walk the stack from
+// here, so both see the same innermost frames.
+void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return, Pc caller_return) {
     std::lock_guard<std::mutex> guard(trace_lock);
     err << "stack trace:\n";
     err.flush();
@@ -261,13 +262,20 @@ void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return) {
     if (state != nullptr) {
         backtrace_simple(state, 0, on_inspected_frame, ignore_error, &frames);
     }
-    // From the failing operation out to the program's main routine. The frames up to the one
-    // that raised the failure are the report's own, found by address; the frame's routines
-    // that called it are left out where the trace knows their names.
+    // From the failing operation out to the program's main routine. The report's own frames
+    // end at report_failure, and the routine that raised the failure returns into the first
+    // frame to show; both are found by address, so a copy without names leaves them out too.
+    // Any frame routine still named after that is left out by its name.
     int first = 0;
     for (int i = 0; i < frames.count; ++i) {
         if (frames.pcs[i] + 1 == raise_return) {
             first = i + 1;
+            break;
+        }
+    }
+    for (int i = first; i < frames.count; ++i) {
+        if (frames.pcs[i] + 1 == caller_return) {
+            first = i;
             break;
         }
     }
@@ -283,9 +291,9 @@ void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return) {
     err.flush();  // still under the lock
 }
 
-// Called straight from raise_failure, and never inlined, so that its return address marks where
-// the report's own frames end. After a failed write the rest of the report is dropped.
-[[gnu::noipa]] void write_trace_part(StderrWriter& err) {
+// Called straight from report_failure, and never inlined, so that its return address marks
+// where the report's own frames end. After a failed write the rest of the report is dropped.
+[[gnu::noipa]] void write_trace_part(StderrWriter& err, Pc caller_return) {
     const auto raise_return = reinterpret_cast<Pc>(__builtin_return_address(0));
     const TraceStyle style = read_trace_style();
     if (err.failed()) {
@@ -298,7 +306,7 @@ void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return) {
         }
         return;
     }
-    write_trace(err, style, raise_return);
+    write_trace(err, style, raise_return, caller_return);
 }
 
 }  // namespace
@@ -320,48 +328,53 @@ void fatal(std::string_view what) noexcept {
 }
 
 void raise_add_overflow(std::source_location where) {
-    raise_failure("attempt to add with overflow", where);
+    report_failure("attempt to add with overflow", where, __builtin_return_address(0));
 }
 
 void raise_multiply_overflow(std::source_location where) {
-    raise_failure("attempt to multiply with overflow", where);
+    report_failure("attempt to multiply with overflow", where, __builtin_return_address(0));
 }
 
-}  // namespace detail
-
-void raise_failure(std::string_view message, std::source_location where) {
-    using detail::Phase;
-    if (detail::writing_diagnostic) {
-        detail::fatal("a failure was raised while this thread was writing a failure diagnostic");
+void report_failure(std::string_view message, std::source_location where,
+                    const void* caller_return) {
+    if (writing_diagnostic) {
+        fatal("a failure was raised while this thread was writing a failure diagnostic");
     }
-    const Phase phase = detail::phase.load();
-    switch (phase) {
+    const Phase now = phase.load();
+    switch (now) {
         case Phase::starting:
         case Phase::cleaning_up:
-            detail::fatal("a failure was raised in the program frame's start-up or clean-up");
+            fatal("a failure was raised in the program frame's start-up or clean-up");
         case Phase::releasing:
-            detail::fatal("a failure was raised while a failure was being released");
+            fatal("a failure was raised while a failure was being released");
         case Phase::outside:
         case Phase::running:
             break;
     }
-    detail::writing_diagnostic = true;
+    writing_diagnostic = true;
     {
         // One writer for the whole report, so that its first failed write drops all the rest.
-        detail::StderrWriter err;
-        err << "failure in thread '" << detail::thread_name() << "': '" << message << "', "
+        StderrWriter err;
+        err << "failure in thread '" << thread_name() << "': '" << message << "', "
             << where.file_name() << ":" << static_cast<std::uint64_t>(where.line()) << ":"
             << static_cast<std::uint64_t>(where.column()) << "\n";
         err.flush();
-        detail::write_trace_part(err);
+        write_trace_part(err, reinterpret_cast<Pc>(caller_return));
     }
-    detail::writing_diagnostic = false;
-    if (phase == Phase::outside) {
+    writing_diagnostic = false;
+    if (now == Phase::outside) {
         // No run_program is there to take it back (a static initialiser, say): the same end as
         // a failure that unwinds past a routine that cannot pass it on.
-        detail::fatal(detail::cannot_be_carried_out);
+        fatal(cannot_be_carried_out);
     }
     throw Failure{};
+}
+
+}  // namespace detail
+
+// Out of line, so that its return address lies in the code that raised the failure.
+[[gnu::noinline]] void raise_failure(std::string_view message, std::source_location where) {
+    detail::report_failure(message, where, __builtin_return_address(0));
 }
 
 }  // namespace frame

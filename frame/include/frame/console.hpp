@@ -66,9 +66,10 @@ class StringSink final : public Sink {
 
 }  // namespace detail
 
-/// Writes one console line to standard output.
+/// Writes one console line to standard output. Always inlined, so that a failed line's stack
+/// trace begins in the caller's own frame.
 template <class... Args>
-void print(TemplateFor<Args...> tmpl, const Args&... args) {
+[[gnu::always_inline]] inline void print(TemplateFor<Args...> tmpl, const Args&... args) {
     detail::ConsoleLine line;
     Formatter out(line.sink(), FormatOptions{});
     write_template(out, tmpl, args...);

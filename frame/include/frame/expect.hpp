@@ -11,12 +11,14 @@
 
 namespace frame {
 
+// Both are always inlined, so that a failure's stack trace begins in the caller's own frame.
+
 /// The message of a failed `unwrap`.
 inline constexpr std::string_view empty_optional_message = "expected a value, found none";
 
 template <class T>
-T unwrap(const std::optional<T>& value,
-         std::source_location where = std::source_location::current()) {
+[[gnu::always_inline]] inline T unwrap(
+    const std::optional<T>& value, std::source_location where = std::source_location::current()) {
     if (!value.has_value()) [[unlikely]] {
         raise_failure(empty_optional_message, where);
     }
@@ -24,8 +26,9 @@ T unwrap(const std::optional<T>& value,
 }
 
 template <class T>
-T expect(const std::optional<T>& value, std::string_view message,
-         std::source_location where = std::source_location::current()) {
+[[gnu::always_inline]] inline T expect(
+    const std::optional<T>& value, std::string_view message,
+    std::source_location where = std::source_location::current()) {
     if (!value.has_value()) [[unlikely]] {
         raise_failure(message, where);
     }
