@@ -3,15 +3,19 @@
 
 namespace frame {
 
-char* format_decimal(std::int64_t value, char* end) noexcept {
-    // Work on the magnitude as unsigned so the most negative value needs no special case.
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+char* format_unsigned(std::uint64_t value, char* end) noexcept {
     char* p = end;
     do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return p;
+}
+
+char* format_decimal(std::int64_t value, char* end) noexcept {
+    // Work on the magnitude as unsigned so the most negative value needs no special case.
+    char* p = format_unsigned(
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value), end);
     if (value < 0) {
         *--p = '-';
     }

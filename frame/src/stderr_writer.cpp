@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frame/display.hpp"
+
 namespace frame::detail {
 
 bool write_stderr(std::string_view text) noexcept {
@@ -43,11 +45,7 @@ StderrWriter& StderrWriter::operator<<(std::uint64_t value) {
     // Sizes of failed requests reach the top of the range, so no detour through a signed type.
     char digits[20];
     char* end = digits + sizeof digits;
-    char* begin = end;
-    do {
-        *--begin = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    char* begin = format_unsigned(value, end);
     return *this << std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 

@@ -49,5 +49,7 @@ bool write_display(Formatter&, const T&) {
 
 /// Decimal digits of `value` written backwards from `end`; gives the first digit's address.
 char* format_decimal(std::int64_t value, char* end) noexcept;
+/// The same for unsigned values, the largest 64-bit one included.
+char* format_unsigned(std::uint64_t value, char* end) noexcept;
 
 }  // namespace frame
