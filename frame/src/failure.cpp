@@ -104,26 +104,22 @@ class Demangler {
     std::size_t size_ = 0;
 };
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // Whether a demangled name is one of the frame's own routines. A template's name comes with its
 // result type first ("void frame::print<>(...)"), so the namespace may follow a blank.
 bool is_frame_routine(std::string_view name) {
     constexpr std::string_view frame_namespace = "frame::";
     const std::string_view head = name.substr(0, name.find('('));
-    if (starts_with(head, frame_namespace)) {
+    if (head.starts_with(frame_namespace)) {
         return true;
     }
     const std::size_t space = head.find(' ');
-    return space != std::string_view::npos && starts_with(head.substr(space + 1), frame_namespace);
+    return space != std::string_view::npos && head.substr(space + 1).starts_with(frame_namespace);
 }
 
 // Whether a source file is the frame's own (its tests are not).
 bool is_frame_source(const char* file) {
-    return file != nullptr &&
-           (starts_with(file, "frame/src/") || starts_with(file, "frame/include/"));
+    const std::string_view path = file != nullptr ? file : "";
+    return path.starts_with("frame/src/") || path.starts_with("frame/include/");
 }
 
 // One entry of a trace: a frame, or a routine inlined into it, with what is known about it.
@@ -242,11 +238,9 @@ bool is_main_routine_caller(Pc pc) {
                               _Unwind_FindEnclosingFunction(reinterpret_cast<void*>(pc))) == caller;
 }
 
-// `raise_return` is where the trace part returns to in report_failure, and `caller_return` where
-// the frame's raising routine returns to in the code that called it: the unwinder gives each
-// outer frame the address just before its return address. Both styles walk the stack from
-// here, so both see the same innermost frames.
-void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return, Pc caller_return) {
+// `caller_return` is where the frame's raising routine returns to in the code that called it;
+// the unwinder gives each outer frame the address just before its return address.
+[[gnu::noipa]] void write_trace(StderrWriter& err, TraceStyle style, Pc caller_return) {
     std::lock_guard<std::mutex> guard(trace_lock);
     err << "stack trace:\n";
     err.flush();
@@ -262,18 +256,11 @@ void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return, Pc caller
     if (state != nullptr) {
         backtrace_simple(state, 0, on_inspected_frame, ignore_error, &frames);
     }
-    // From the failing operation out to the program's main routine. The report's own frames
-    // end at report_failure, and the routine that raised the failure returns into the first
-    // frame to show; both are found by address, so a copy without names leaves them out too.
-    // Any frame routine still named after that is left out by its name.
+    // From the frame that called the failing operation out to the program's main routine. Both
+    // ends are found by address, so a copy without names leaves out the frame's own frames too;
+    // routines of the frame inlined into the first one are left out by their names.
     int first = 0;
     for (int i = 0; i < frames.count; ++i) {
-        if (frames.pcs[i] + 1 == raise_return) {
-            first = i + 1;
-            break;
-        }
-    }
-    for (int i = first; i < frames.count; ++i) {
         if (frames.pcs[i] + 1 == caller_return) {
             first = i;
             break;
@@ -291,10 +278,10 @@ void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return, Pc caller
     err.flush();  // still under the lock
 }
 
-// Called straight from report_failure, and never inlined, so that its return address marks
-// where the report's own frames end. After a failed write the rest of the report is dropped.
+// After a failed write the rest of the report is dropped. The report's own routines are kept
+// out of line, so that each of their frames is one entry of the full trace and the frames the
+// shortened trace spends on them can be read off it.
 [[gnu::noipa]] void write_trace_part(StderrWriter& err, Pc caller_return) {
-    const auto raise_return = reinterpret_cast<Pc>(__builtin_return_address(0));
     const TraceStyle style = read_trace_style();
     if (err.failed()) {
         return;
@@ -306,7 +293,7 @@ void write_trace(StderrWriter& err, TraceStyle style, Pc raise_return, Pc caller
         }
         return;
     }
-    write_trace(err, style, raise_return, caller_return);
+    write_trace(err, style, caller_return);
 }
 
 }  // namespace
@@ -335,8 +322,8 @@ void raise_multiply_overflow(std::source_location where) {
     report_failure("attempt to multiply with overflow", where, __builtin_return_address(0));
 }
 
-void report_failure(std::string_view message, std::source_location where,
-                    const void* caller_return) {
+[[gnu::noinline]] void report_failure(std::string_view message, std::source_location where,
+                                      const void* caller_return) {
     if (writing_diagnostic) {
         fatal("a failure was raised while this thread was writing a failure diagnostic");
     }
