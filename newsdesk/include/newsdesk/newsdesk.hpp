@@ -10,6 +10,7 @@
 #pragma once
 
 #include <concepts>
+
 #include "frame/console.hpp"
 #include "frame/text.hpp"
 
