@@ -17,6 +17,7 @@
 #include "alloc_shim.h"
 #include "harness/deliverables.hpp"
 #include "harness/run.hpp"
+#include "harness/trace.hpp"
 
 namespace {
 
@@ -91,26 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, StderrOnDevFull,
                                     "_backtrace_" + std::get<1>(param_info.param).label;
                          });
 
-/// The names of a stack trace's entries, innermost first: each entry is a line
-/// `{index right-aligned in 4}: {name}`, perhaps followed by a line with its file and line.
-std::vector<std::string> trace_entries(const std::string& err) {
-    std::vector<std::string> entries;
-    std::size_t at = err.find("stack trace:\n");
-    if (at == std::string::npos) {
-        return entries;
-    }
-    at = err.find('\n', at) + 1;
-    for (std::size_t end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::string line = err.substr(at, end - at);
-        const std::size_t colon = line.find(": ");
-        if (line.size() > 4 && colon == 4 && line.find_first_not_of(' ') < 4 &&
-            line.find_first_not_of(" 0123456789") == 4) {
-            entries.push_back(line.substr(6));
-        }
-    }
-    return entries;
-}
-
 /// A frame the trace has no name for shows as its address.
 bool is_address(std::string_view entry) {
     return entry.size() > 2 && entry.starts_with("0x") &&
@@ -121,18 +102,10 @@ unsigned long address_of(const std::string& entry) {
     return std::stoul(entry, nullptr, 16);
 }
 
-bool names_routine(std::string_view entry, std::string_view routine) {
-    return entry.starts_with(routine) && entry.substr(routine.size()).starts_with("(");
-}
-
-bool names_frame_routine(std::string_view entry) {
-    return entry.starts_with("frame::") || entry.find(" frame::") != std::string_view::npos;
-}
-
 /// The index of the first entry that names `routine`, or -1.
 long find_routine(const std::vector<std::string>& entries, std::string_view routine) {
     const auto found = std::find_if(entries.begin(), entries.end(), [&](const std::string& e) {
-        return names_routine(e, routine);
+        return harness::names_routine(e, routine);
     });
     return found == entries.end() ? -1 : found - entries.begin();
 }
@@ -170,8 +143,8 @@ class StrippedCopy : public testing::TestWithParam<Deliverable> {
 // Without debug information the trace still has its frames: each named from the symbol table
 // where it has one, and shown by its address where nothing names it.
 TEST_P(StrippedCopy, FullTraceHasOneEntryPerFrameNamedOrByAddress) {
-    const std::vector<std::string> named = trace_entries(symbols_.full.err);
-    const std::vector<std::string> bare = trace_entries(bare_.full.err);
+    const std::vector<std::string> named = harness::trace_entry_names(symbols_.full.err);
+    const std::vector<std::string> bare = harness::trace_entry_names(bare_.full.err);
     SCOPED_TRACE("symbol table only:\n" + symbols_.full.err + "nothing:\n" + bare_.full.err);
     EXPECT_NE(find_routine(named, GetParam().main_routine), -1);
     EXPECT_NE(find_routine(named, "frame::run_program"), -1);
@@ -180,8 +153,8 @@ TEST_P(StrippedCopy, FullTraceHasOneEntryPerFrameNamedOrByAddress) {
     // those in libraries that kept their own symbols.
     ASSERT_EQ(bare.size(), named.size());
     for (std::size_t i = 0; i < bare.size(); ++i) {
-        const bool programs_own =
-            names_routine(named[i], GetParam().main_routine) || names_frame_routine(named[i]);
+        const bool programs_own = harness::names_routine(named[i], GetParam().main_routine) ||
+                                  harness::names_frame_routine(named[i]);
         EXPECT_TRUE(is_address(bare[i]) || (!programs_own && bare[i] == named[i]))
             << "entry " << i << ": \"" << bare[i] << "\" for \"" << named[i] << "\"";
     }
@@ -192,10 +165,10 @@ TEST_P(StrippedCopy, FullTraceHasOneEntryPerFrameNamedOrByAddress) {
 // raising routine are found by address. So the bare copy shows exactly the frames that the copy
 // with symbols shows, and the copy with symbols shows none of the frame's routines.
 TEST_P(StrippedCopy, ShortenedTraceRunsFromTheFailingCallToTheMainRoutine) {
-    const std::vector<std::string> named_full = trace_entries(symbols_.full.err);
-    const std::vector<std::string> named = trace_entries(symbols_.shortened.err);
-    const std::vector<std::string> bare_full = trace_entries(bare_.full.err);
-    const std::vector<std::string> bare = trace_entries(bare_.shortened.err);
+    const std::vector<std::string> named_full = harness::trace_entry_names(symbols_.full.err);
+    const std::vector<std::string> named = harness::trace_entry_names(symbols_.shortened.err);
+    const std::vector<std::string> bare_full = harness::trace_entry_names(bare_.full.err);
+    const std::vector<std::string> bare = harness::trace_entry_names(bare_.shortened.err);
     SCOPED_TRACE("symbol table only:\n" + symbols_.full.err + symbols_.shortened.err +
                  "nothing:\n" + bare_.full.err + bare_.shortened.err);
     for (const Traces* traces : {&symbols_, &bare_}) {
@@ -209,8 +182,8 @@ TEST_P(StrippedCopy, ShortenedTraceRunsFromTheFailingCallToTheMainRoutine) {
     ASSERT_EQ(bare_full.size(), named_full.size());
 
     ASSERT_FALSE(named.empty());
-    EXPECT_TRUE(names_routine(named.back(), GetParam().main_routine));
-    EXPECT_TRUE(std::none_of(named.begin(), named.end(), names_frame_routine));
+    EXPECT_TRUE(harness::names_routine(named.back(), GetParam().main_routine));
+    EXPECT_TRUE(std::none_of(named.begin(), named.end(), harness::names_frame_routine));
     // The frames just inside the main routine's, as the full trace has them.
     ASSERT_LE(static_cast<long>(named.size()), main_frame + 1);
     const auto first = static_cast<std::size_t>(main_frame + 1 - static_cast<long>(named.size()));

@@ -23,6 +23,7 @@
 
 #include "harness/deliverables.hpp"
 #include "harness/run.hpp"
+#include "harness/trace.hpp"
 
 namespace {
 
@@ -114,17 +115,10 @@ testing::AssertionResult parse_entries(std::span<const std::string_view> lines,
     return testing::AssertionSuccess();
 }
 
-bool names_routine(std::string_view entry_name, std::string_view routine) {
-    return entry_name == routine ||
-           (entry_name.starts_with(routine) && entry_name.substr(routine.size()).starts_with("("));
-}
-
 /// Whether an entry is one of the frame's own routines: named in namespace frame (possibly after
 /// a return type, as in "void frame::print<>(...)"), or located in the frame's sources.
 bool is_frame_entry(const TraceEntry& entry) {
-    std::string_view qualified = entry.name.substr(0, entry.name.find('('));
-    return qualified.starts_with("frame::") ||
-           qualified.find(" frame::") != std::string_view::npos ||
+    return harness::names_frame_routine(entry.name) ||
            (entry.location && entry.location->starts_with("frame/"));
 }
 
@@ -170,12 +164,14 @@ testing::AssertionResult is_trace_part(std::span<const std::string_view> lines, 
             })) {
             return testing::AssertionFailure() << "full trace shows no frame::run_program";
         }
-        if (!any_entry([&](const TraceEntry& e) { return names_routine(e.name, main_routine); })) {
+        if (!any_entry([&](const TraceEntry& e) {
+                return harness::names_routine(e.name, main_routine);
+            })) {
             return testing::AssertionFailure() << "full trace shows no " << main_routine;
         }
         return testing::AssertionSuccess();
     }
-    if (entries.empty() || !names_routine(entries.back().name, main_routine)) {
+    if (entries.empty() || !harness::names_routine(entries.back().name, main_routine)) {
         return testing::AssertionFailure() << "shortened trace does not end at " << main_routine;
     }
     if (any_entry(is_frame_entry)) {

@@ -1,0 +1,23 @@
+// Reading the frame's stack traces back out of a deliverable's standard error: the entry names
+// and what they name. Shared by the whole-program tests that look at traces.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harness {
+
+/// The names of the entries of the stack trace in `err`, innermost first; empty when it has
+/// none. An entry is a line `{index right-aligned in 4}: {name}`, perhaps followed by a line
+/// with its file and line, which is passed over.
+std::vector<std::string> trace_entry_names(std::string_view err);
+
+/// Whether an entry's name is `routine` itself or `routine(...)`.
+bool names_routine(std::string_view entry_name, std::string_view routine);
+
+/// Whether an entry's name is a routine in namespace frame, possibly after a return type, as in
+/// "void frame::print<>(...)".
+bool names_frame_routine(std::string_view entry_name);
+
+}  // namespace harness
