@@ -6,7 +6,16 @@ target_compile_options(project_options INTERFACE
   -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror
   # Positions in failure diagnostics and stack traces read "roster/main.cpp:7:16", whatever
   # folder the tree was built in.
-  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+  # A stack trace lists every routine from the failing operation out to the main routine. A
+  # call that ends its routine must not become a jump, or the optimiser takes the caller's
+  # frame off the stack ("main" calling "plan_workout" last).
+  -fno-optimize-sibling-calls
+  # The statement frontiers of optimised code leave empty address ranges among the inlined
+  # routines of the debug information, and the toolchain's libbacktrace then loses the inlined
+  # routines around them: a trace would show a routine without the program's routines inlined
+  # into it.
+  -gno-statement-frontiers)
 if(PROJECT_SANITIZE)
   target_compile_options(project_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

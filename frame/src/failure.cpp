@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 #include <unwind.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -104,22 +105,19 @@ class Demangler {
     std::size_t size_ = 0;
 };
 
-// Whether a demangled name is one of the frame's own routines. A template's name comes with its
-// result type first ("void frame::print<>(...)"), so the namespace may follow a blank.
-bool is_frame_routine(std::string_view name) {
-    constexpr std::string_view frame_namespace = "frame::";
-    const std::string_view head = name.substr(0, name.find('('));
-    if (head.starts_with(frame_namespace)) {
-        return true;
+// Whether a symbol is one of the frame's own routines: its mangled name is nested in namespace
+// frame ("_ZN5frame5printIJEEEv...", "_ZNK5frame..." for a const member). Read off the symbol
+// itself, where the namespace is the first thing named; a demangled template name puts its
+// result type first, and a program's routine returning frame::Text would read as the frame's.
+bool is_frame_symbol(const char* symbol) {
+    std::string_view name = symbol != nullptr ? symbol : "";
+    if (!name.starts_with("_ZN")) {
+        return false;
     }
-    const std::size_t space = head.find(' ');
-    return space != std::string_view::npos && head.substr(space + 1).starts_with(frame_namespace);
-}
-
-// Whether a source file is the frame's own (its tests are not).
-bool is_frame_source(const char* file) {
-    const std::string_view path = file != nullptr ? file : "";
-    return path.starts_with("frame/src/") || path.starts_with("frame/include/");
+    name.remove_prefix(3);
+    // The member's cv- and ref-qualifiers come before the nested name.
+    name.remove_prefix(std::min(name.find_first_not_of("rVKRO"), name.size()));
+    return name.starts_with("5frame");
 }
 
 // One entry of a trace: a frame, or a routine inlined into it, with what is known about it.
@@ -130,21 +128,22 @@ struct TraceEntry {
     int line;
 };
 
-// Writes a trace's entries, numbered from 0. While it skips, entries that are known to be the
-// frame's own routines, by name or by source, are left out.
+// Writes a trace's entries, numbered from 0. While it skips, entries whose symbol is one of the
+// frame's routines are left out; the first other entry ends the skipping.
 class EntryWriter {
   public:
-    EntryWriter(StderrWriter& err, bool skip_frame_routines)
-        : err_(err), skipping_(skip_frame_routines) {}
+    explicit EntryWriter(StderrWriter& err) : err_(err) {}
+
+    void skip_frame_routines(bool skipping) { skipping_ = skipping; }
 
     void write(const TraceEntry& entry) {
-        char address[2 + 2 * sizeof(Pc)];
-        const std::string_view name = entry.function != nullptr ? demangle_(entry.function)
-                                                                : format_address(entry.pc, address);
-        if (skipping_ && (is_frame_source(entry.file) || is_frame_routine(name))) {
+        if (skipping_ && is_frame_symbol(entry.function)) {
             return;
         }
         skipping_ = false;
+        char address[2 + 2 * sizeof(Pc)];
+        const std::string_view name = entry.function != nullptr ? demangle_(entry.function)
+                                                                : format_address(entry.pc, address);
         const char pad[4] = {' ', ' ', ' ', ' '};
         const std::size_t digits = index_ < 10 ? 1 : index_ < 100 ? 2 : index_ < 1000 ? 3 : 4;
         err_ << std::string_view(pad, 4 - digits) << static_cast<std::uint64_t>(index_++) << ": "
@@ -173,7 +172,7 @@ class EntryWriter {
 
     StderrWriter& err_;
     Demangler demangle_;
-    bool skipping_;
+    bool skipping_ = false;
     int index_ = 0;
 };
 
@@ -246,7 +245,7 @@ bool is_main_routine_caller(Pc pc) {
     err.flush();
     backtrace_state* state = trace_state();
     if (style == TraceStyle::full) {
-        EntryWriter writer(err, false);
+        EntryWriter writer(err);
         if (state != nullptr) {
             backtrace_simple(state, 0, on_full_trace_frame, ignore_error, &writer);
         }
@@ -257,8 +256,11 @@ bool is_main_routine_caller(Pc pc) {
         backtrace_simple(state, 0, on_inspected_frame, ignore_error, &frames);
     }
     // From the frame that called the failing operation out to the program's main routine. Both
-    // ends are found by address, so a copy without names leaves out the frame's own frames too;
-    // routines of the frame inlined into the first one are left out by their names.
+    // ends are found by address, so a copy without names leaves out the frame's own frames too.
+    // The failing operation itself (a console line, an expectation, an overflow test) is always
+    // inlined into that first frame: its entries come first there and are told by their
+    // symbols. Further out, a frame routine between the program's own (the console line that
+    // called a program's debug routine) is part of the path and stays.
     int first = 0;
     for (int i = 0; i < frames.count; ++i) {
         if (frames.pcs[i] + 1 == caller_return) {
@@ -266,11 +268,12 @@ bool is_main_routine_caller(Pc pc) {
             break;
         }
     }
-    EntryWriter writer(err, true);
+    EntryWriter writer(err);
     for (int i = first; i < frames.count && !writer.failed(); ++i) {
         if (is_main_routine_caller(frames.pcs[i])) {
             break;
         }
+        writer.skip_frame_routines(i == first);
         write_frame(writer, frames.pcs[i]);
     }
     err << "note: frames of the program frame are left out; set " << backtrace_setting

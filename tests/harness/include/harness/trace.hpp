@@ -16,8 +16,12 @@ std::vector<std::string> trace_entry_names(std::string_view err);
 /// Whether an entry's name is `routine` itself or `routine(...)`.
 bool names_routine(std::string_view entry_name, std::string_view routine);
 
-/// Whether an entry's name is a routine in namespace frame, possibly after a return type, as in
-/// "void frame::print<>(...)".
+/// The qualified name of the routine an entry names, without a template's result type and
+/// without the parameters: "frame::print<>" for "void frame::print<>(frame::Template<>)".
+std::string_view routine_name(std::string_view entry_name);
+
+/// Whether an entry names a routine in namespace frame: "void frame::print<>(...)" does,
+/// "frame::Text app::label<int>(int)" does not.
 bool names_frame_routine(std::string_view entry_name);
 
 }  // namespace harness
