@@ -2,10 +2,12 @@
 // them in seven console lines, the composite values in the pretty debug form. The values are
 // released in reverse order of creation when `main` returns, or when a console line fails.
 #include <cstdint>
+#include <utility>
 
 #include "debugform/arguments.hpp"
 #include "frame/console.hpp"
 #include "frame/run.hpp"
+#include "frame/text.hpp"
 #include "roster/roster.hpp"
 
 namespace roster {
@@ -21,7 +23,11 @@ void main() {
     };
     frame::print("Hello {} from {}\n", user1.username, user1.email);
 
-    const User user2 = make_user("new_user@example.com", "newUser");
+    // Named first, so the address is made before the name, in the order they are written: the
+    // compiler may make a call's arguments in any order (this one makes them right to left).
+    frame::Text user2_email = "new_user@example.com";
+    frame::Text user2_username = "newUser";
+    const User user2 = make_user(std::move(user2_email), std::move(user2_username));
     // Only the count and the flag come from user2; it stays whole for the next line.
     const User user3{
         .username = "user3",

@@ -174,6 +174,9 @@ const std::vector<StatedRequests>& stated_requests() {
     static const std::vector<StatedRequests> all = {
         // Three texts, a text and its copy, and two copies of the sentence.
         {"quotepick", {15, 6, 15, 16, 34, 34}, true},
+        // The first user's name and address, the second's address and then name, as the
+        // program's steps make them, then the third user's name and address.
+        {"roster", {9, 21, 20, 7, 5, 17}, true},
         // The three-element array, room for exactly three, obtained once.
         {"stepper", {12}, true},
         // The address record's text, then the two V6 kinds' texts.

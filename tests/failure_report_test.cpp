@@ -1,14 +1,17 @@
-// The failure report of every deliverable where the plain fault matrix cannot see it: standard
-// error that refuses every write, and copies of the deliverables stripped of their debug
+// The failure report of every deliverable where the plain fault matrix cannot see it: how it is
+// cut into writes to standard error, standard error that refuses every write (a full device, a
+// descriptor opened read-only), and copies of the deliverables stripped of their debug
 // information (keeping the symbol table) or of everything. In each case the first console line
 // fails, since standard output is /dev/full.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -29,6 +32,10 @@ struct Setting {
     const char* label;
     std::optional<std::string> value;
 };
+
+void PrintTo(const Setting& setting, std::ostream* os) {
+    *os << "FRAME_BACKTRACE " << setting.label;
+}
 
 const Setting settings[] = {{"unset", std::nullopt}, {"0", "0"},   {"full", "full"}, {"1", "1"},
                             {"FULL", "FULL"},        {"empty", ""}};
@@ -56,40 +63,102 @@ std::vector<StderrWrite> read_stderr_log(const std::string& path) {
     return writes;
 }
 
-class StderrOnDevFull : public testing::TestWithParam<std::tuple<Deliverable, Setting>> {};
+/// A run whose first console line fails, with standard error arranged as `err` and every write
+/// to it logged by the shim.
+struct LoggedRun {
+    harness::Result result;
+    std::vector<StderrWrite> writes;
+};
 
-// Each part of the report is its own write; once one has failed, the report is over, however
-// much of it the setting asks for. Only the writes themselves tell, so the shim logs them.
-TEST_P(StderrOnDevFull, NothingOfTheReportIsWrittenAfterItsFirstFailedWrite) {
-    if (harness::alloc_shim_path() == nullptr) {
-        GTEST_SKIP() << "no shim to log the writes in this build: "
-                     << harness::alloc_shim_absent_reason();
-    }
-    const auto& [program, setting] = GetParam();
+LoggedRun run_logging_stderr(const Deliverable& program, const Setting& setting,
+                             harness::Stderr err, std::string_view label) {
     const std::string log = testing::TempDir() + "stderr_log_" + std::string(program.name) + "_" +
-                            setting.label + "_" + std::to_string(::getpid());
+                            std::string(label) + "_" + setting.label + "_" +
+                            std::to_string(::getpid());
     harness::Options options = first_line_fails(setting.value);
-    options.err = harness::Stderr::dev_full;
+    options.err = err;
     options.env.emplace_back("LD_PRELOAD", harness::alloc_shim_path());
     options.env.emplace_back(ALLOC_SHIM_STDERR_LOG, log);
-    harness::Result r = harness::run(std::string(program.path), options);
-    const std::vector<StderrWrite> writes = read_stderr_log(log);
+    LoggedRun run{harness::run(std::string(program.path), options), read_stderr_log(log)};
     std::remove(log.c_str());
-
-    EXPECT_EQ(r.ending, exited(101));
-    const auto first_failed = std::find_if(writes.begin(), writes.end(),
-                                           [](const StderrWrite& w) { return w.result < 0; });
-    ASSERT_NE(first_failed, writes.end()) << "no write to standard error failed";
-    EXPECT_EQ(writes.end() - first_failed - 1, 0) << "writes after the first failed one";
+    return run;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StderrOnDevFull,
+/// Only the writes themselves tell how the report was cut into writes, so the shim logs them.
+class StderrWrites : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (harness::alloc_shim_path() == nullptr) {
+            GTEST_SKIP() << "no shim to log the writes in this build: "
+                         << harness::alloc_shim_absent_reason();
+        }
+    }
+};
+
+class WorkingStderr : public StderrWrites,
+                      public testing::WithParamInterface<std::tuple<Deliverable, Setting>> {};
+
+// The diagnostic line goes out before the note or the trace is produced, so it reaches standard
+// error even when producing them goes wrong.
+TEST_P(WorkingStderr, TheDiagnosticLineIsAWriteOfItsOwn) {
+    const auto& [program, setting] = GetParam();
+    const LoggedRun run = run_logging_stderr(program, setting, harness::Stderr::pipe, "pipe");
+    const std::string& err = run.result.err;
+    EXPECT_EQ(run.result.ending, exited(101)) << err;
+    ASSERT_TRUE(err.starts_with("failure in thread 'main': ")) << err;
+    const auto line_length = static_cast<long>(err.find('\n') + 1);
+    ASSERT_FALSE(run.writes.empty());
+    EXPECT_EQ(run.writes.front().asked, line_length) << err;
+    EXPECT_EQ(run.writes.front().result, line_length) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, WorkingStderr,
                          testing::Combine(testing::ValuesIn(harness::deliverables().begin(),
                                                             harness::deliverables().end()),
                                           testing::ValuesIn(settings)),
                          [](const auto& param_info) {
                              return harness::test_name(std::get<0>(param_info.param)) +
                                     "_backtrace_" + std::get<1>(param_info.param).label;
+                         });
+
+/// Standard error that is there but takes no byte, and the error each write gets.
+struct Refusal {
+    const char* label;
+    harness::Stderr err;
+    int error;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* os) {
+    *os << "standard error " << refusal.label;
+}
+
+// An open descriptor that refuses writes is a failed write like a full device, not a missing
+// standard error.
+const Refusal refusals[] = {{"dev_full", harness::Stderr::dev_full, ENOSPC},
+                            {"read_only", harness::Stderr::read_only, EBADF}};
+
+class RefusingStderr
+    : public StderrWrites,
+      public testing::WithParamInterface<std::tuple<Deliverable, Refusal, Setting>> {};
+
+// Once a write has failed, the report is over, however much of it the setting asks for; the
+// process still ends as a failure.
+TEST_P(RefusingStderr, NothingOfTheReportIsTriedAfterItsFirstFailedWrite) {
+    const auto& [program, refusal, setting] = GetParam();
+    const LoggedRun run = run_logging_stderr(program, setting, refusal.err, refusal.label);
+    EXPECT_EQ(run.result.ending, exited(101));
+    ASSERT_EQ(run.writes.size(), 1u) << "writes to standard error";
+    EXPECT_EQ(run.writes.front().result, -refusal.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RefusingStderr,
+                         testing::Combine(testing::ValuesIn(harness::deliverables().begin(),
+                                                            harness::deliverables().end()),
+                                          testing::ValuesIn(refusals), testing::ValuesIn(settings)),
+                         [](const auto& param_info) {
+                             return harness::test_name(std::get<0>(param_info.param)) + "_" +
+                                    std::get<1>(param_info.param).label + "_backtrace_" +
+                                    std::get<2>(param_info.param).label;
                          });
 
 /// A frame the trace has no name for shows as its address.

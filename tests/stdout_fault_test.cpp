@@ -6,6 +6,7 @@
 // The writes on descriptor 1 are answered by the write_fault launcher (tests/write_fault), one
 // scripted answer per write call.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <ostream>
@@ -160,6 +161,22 @@ TEST(CleanUp, WritesOutTheUnfinishedLineAfterTheDiagnostic) {
     ASSERT_TRUE(r.out.ends_with(unfinished)) << testing::PrintToString(r);
     EXPECT_TRUE(is_report(std::string_view(r.out).substr(0, r.out.size() - unfinished.size()),
                           "failed after an unfinished line", "tests/probes/unfinished_line.cpp"));
+}
+
+// The frame is set up before the program's own static initialisers run: a line one of them
+// writes to a closed pipe fails like any console line, and as nothing can carry the failure out
+// yet, the frame's fatal end follows its report.
+TEST(StartUp, LineFromAStaticInitialiserIntoABrokenPipeIsAFailedLine) {
+    harness::Options options = without_trace();
+    options.out = harness::Stdout::broken_pipe;
+    harness::Result r = harness::run(LINE_AT_START_UP_PATH, options);
+    EXPECT_EQ(r.ending, harness::killed_by(SIGABRT)) << testing::PrintToString(r);
+    constexpr std::string_view fatal_line =
+        "fatal: a failure could not be carried out to the program frame\n";
+    ASSERT_TRUE(r.err.ends_with(fatal_line)) << r.err;
+    EXPECT_TRUE(
+        is_print_failure_report(std::string_view(r.err).substr(0, r.err.size() - fatal_line.size()),
+                                "Broken pipe (os error 32)"));
 }
 
 }  // namespace

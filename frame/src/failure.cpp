@@ -5,6 +5,7 @@
 
 #include <backtrace.h>
 #include <cxxabi.h>
+#include <unistd.h>
 #include <unwind.h>
 
 #include <algorithm>
@@ -302,7 +303,12 @@ bool is_main_routine_caller(Pc pc) {
 }  // namespace
 
 std::string_view thread_name() noexcept {
-    return current_thread_name != nullptr ? current_thread_name : "<unnamed>";
+    if (current_thread_name != nullptr) {
+        return current_thread_name;
+    }
+    // The thread that started the process is main from the start, before run_program names it
+    // (a static initialiser runs on it too). It is the one whose thread id is the process id.
+    return ::gettid() == ::getpid() ? "main" : "<unnamed>";
 }
 
 void set_thread_name(const char* name) noexcept {

@@ -38,14 +38,22 @@ namespace {
     detail::fatal(detail::cannot_be_carried_out);
 }
 
+// The frame's set-up, done before any of the program's static initialisers: every constructor
+// with a priority runs before all those without one, wherever the linker put them, and this
+// object is in every deliverable. Waiting for run_program, or for the first console line, would
+// leave a line written from an initialiser (or a failure's report to standard error) to a
+// closed pipe to end the process by the signal, without a word.
+[[gnu::constructor(101)]] void set_up_frame() {
+    // A reader that went away must show as an ordinary write error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 void run_program(void (*main_routine)()) {
     using detail::Phase;
     detail::phase = Phase::starting;
     detail::set_thread_name("main");
-    // A reader that went away must show as an ordinary write error, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
     std::set_terminate(on_terminate);
     detail::main_routine_caller = reinterpret_cast<std::uintptr_t>(&run_main_routine);
 

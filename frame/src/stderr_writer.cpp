@@ -1,28 +1,33 @@
 // Unbuffered standard error for the frame's own messages.
 #include "stderr_writer.hpp"
 
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "frame/display.hpp"
+#include "frame/stream.hpp"
 
 namespace frame::detail {
 
+namespace {
+
+// Told missing by the same rule as standard output: only a descriptor that is not open at all.
+// One that is open but refuses writes (opened read-only) fails them, and ends the message.
+constinit FdStream stderr_stream(2);
+
+}  // namespace
+
 bool write_stderr(std::string_view text) noexcept {
     while (!text.empty()) {
-        const ssize_t n = ::write(2, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
+        const StreamResult result = stderr_stream.write(text.data(), text.size());
+        if (result.error == EINTR) {
             continue;
         }
-        if (n < 0 && errno == EBADF) {
-            return true;  // no standard error at all: discard
-        }
-        if (n <= 0) {
+        if (result.error != 0 || result.taken == 0) {
             return false;
         }
-        text.remove_prefix(static_cast<std::size_t>(n));
+        text.remove_prefix(result.taken);
     }
     return true;
 }

@@ -30,7 +30,8 @@ class StderrWriter {
     bool failed_ = false;
 };
 
-/// Writes `text` to standard error, retrying interrupted writes; gives false on an error.
+/// Writes `text` to standard error, retrying interrupted writes; gives false on an error. A
+/// process started without standard error takes it all, silently.
 bool write_stderr(std::string_view text) noexcept;
 
 }  // namespace frame::detail

@@ -25,13 +25,15 @@ StreamResult FdStream::write(const char* data, std::size_t size) {
 }
 
 // EBADF alone does not tell a descriptor that was never opened from one opened read-only; the
-// descriptor's flags do. Asked at the first EBADF, and the answer kept.
+// descriptor's flags do. Asked at the first EBADF, and the answer kept; two threads that ask at
+// once get the same answer, so either may keep it.
 bool FdStream::is_missing() {
-    if (presence_ == Presence::unknown) {
-        presence_ =
-            ::fcntl(fd_, F_GETFD) < 0 && errno == EBADF ? Presence::missing : Presence::open;
+    Presence presence = presence_.load(std::memory_order_relaxed);
+    if (presence == Presence::unknown) {
+        presence = ::fcntl(fd_, F_GETFD) < 0 && errno == EBADF ? Presence::missing : Presence::open;
+        presence_.store(presence, std::memory_order_relaxed);
     }
-    return presence_ == Presence::missing;
+    return presence == Presence::missing;
 }
 
 namespace {

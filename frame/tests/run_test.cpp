@@ -3,6 +3,7 @@
 #include "frame/run.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frame/checked.hpp"
@@ -44,13 +46,61 @@ TEST(RunProgramDeathTest, FailureThatCannotReachTheFrameIsFatal) {
                  "'trapped'.*\n(.*\n)*fatal: a failure could not be carried out");
 }
 
-TEST(RunProgramDeathTest, FailureBeforeRunProgramStartsIsFatal) {
-    // As from a static initialiser: no run_program is there to take the failure back, and the C++
-    // runtime's own last words must not appear.
-    EXPECT_EXIT(frame::raise_failure("raised too early"), testing::KilledBySignal(SIGABRT),
-                "^failure in thread '[^']*': 'raised too early', frame/tests/run_test.cpp:[0-9]+:"
-                "[0-9]+\n(.*\n)*fatal: a failure could not be carried out to the program frame\n$");
+void raise_plainly() {
+    frame::raise_failure("raised too early");
 }
+
+// SIGPIPE at its default would end the process by the signal, without a diagnostic.
+void print_into_broken_pipe() {
+    int ends[2];
+    if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], 1) != 1) {
+        std::abort();
+    }
+    frame::print("a line nobody reads\n");
+}
+
+void raise_on_a_started_thread() {
+    std::thread([] { frame::raise_failure("raised too early"); }).join();
+}
+
+/// A failure before run_program starts, as from a static initialiser, and the first line of its
+/// report (a regular expression).
+struct EarlyFailure {
+    const char* name;
+    void (*fail)();
+    const char* diagnostic;
+};
+
+// The thread that starts the process is main from the start; one it starts later is not.
+const EarlyFailure early_failures[] = {
+    {"raised", raise_plainly,
+     "failure in thread 'main': 'raised too early', frame/tests/run_test.cpp:[0-9]+:[0-9]+"},
+    {"console_line_into_broken_pipe", print_into_broken_pipe,
+     "failure in thread 'main': 'failed printing to stdout: Broken pipe \\(os error 32\\)', "
+     "frame/src/console.cpp:[0-9]+:[0-9]+"},
+    {"raised_on_a_started_thread", raise_on_a_started_thread,
+     "failure in thread '<unnamed>': 'raised too early', frame/tests/run_test.cpp:[0-9]+:[0-9]+"},
+};
+
+void PrintTo(const EarlyFailure& failure, std::ostream* os) {
+    *os << failure.name;
+}
+
+class EarlyFailureDeathTest : public testing::TestWithParam<EarlyFailure> {};
+
+TEST_P(EarlyFailureDeathTest, FailureBeforeRunProgramStartsIsFatal) {
+    // A process started afresh, as the program's own is when its initialisers run: nothing in it
+    // has named a thread or written to standard output yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // No run_program is there to take the failure back, and the C++ runtime's own last words
+    // must not appear.
+    EXPECT_EXIT(GetParam().fail(), testing::KilledBySignal(SIGABRT),
+                "^" + std::string(GetParam().diagnostic) +
+                    "\n(.*\n)*fatal: a failure could not be carried out to the program frame\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlyFailureDeathTest, testing::ValuesIn(early_failures),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(MemoryExhaustionDeathTest, WritesTheLineAndAborts) {
     EXPECT_EXIT(frame::memory_exhausted(1024), testing::KilledBySignal(SIGABRT),

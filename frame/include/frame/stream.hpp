@@ -2,6 +2,7 @@
 // interface so the buffering rules can be driven against a recording stream in tests.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -54,7 +55,8 @@ class StreamError {
 
 /// A file descriptor as a stream. When the process was started without the descriptor at all,
 /// every write counts as taken in full. A descriptor that is open but refuses writes (opened
-/// read-only, say) fails them like any other error.
+/// read-only, say) fails them like any other error. Safe to write from several threads at once
+/// (standard error is).
 class FdStream final : public Stream {
   public:
     explicit constexpr FdStream(int fd) : fd_(fd) {}
@@ -65,7 +67,7 @@ class FdStream final : public Stream {
     bool is_missing();
 
     int fd_;
-    Presence presence_ = Presence::unknown;
+    std::atomic<Presence> presence_{Presence::unknown};
 };
 
 }  // namespace frame

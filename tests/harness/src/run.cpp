@@ -267,6 +267,10 @@ Result run(const std::string& program, const Options& options) {
             check(posix_spawn_file_actions_addopen(actions, 2, "/dev/full", O_WRONLY, 0),
                   "addopen stderr");
             break;
+        case Stderr::read_only:
+            check(posix_spawn_file_actions_addopen(actions, 2, "/dev/null", O_RDONLY, 0),
+                  "addopen stderr");
+            break;
         case Stderr::into_stdout:
             if (options.out != Stdout::pipe) {
                 throw std::invalid_argument("Stderr::into_stdout needs Stdout::pipe");

@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Arrangement{"stderr_closed", harness::Stdout::pipe, harness::Stderr::closed, 1,
                                 "0:null 1:pipe 2:closed "},
                     Arrangement{"stderr_dev_full", harness::Stdout::pipe, harness::Stderr::dev_full,
-                                1, "0:null 1:pipe 2:full "}),
+                                1, "0:null 1:pipe 2:full "},
+                    Arrangement{"stderr_read_only", harness::Stdout::pipe,
+                                harness::Stderr::read_only, 1, "0:null 1:pipe 2:null "}),
     [](const testing::TestParamInfo<Arrangement>& param_info) {
         return std::string(param_info.param.name);
     });
@@ -96,6 +98,13 @@ TEST(Run, ReadOnlyStdoutRefusesWritesAndJoinedStderrKeepsTheOrder) {
     r = run(sh, joined);
     EXPECT_EQ(r.out, "out\nerr\nout again\n");
     EXPECT_EQ(r.err, "");
+}
+
+TEST(Run, ReadOnlyStderrRefusesWrites) {
+    Options refused = script("echo lost >&2 || echo refused");
+    refused.err = harness::Stderr::read_only;
+    harness::Result r = run(sh, refused);
+    EXPECT_EQ(r.out, "refused\n") << testing::PrintToString(r);
 }
 
 TEST(Run, BrokenPipeReachesTheChildWithSigpipeAtDefault) {

@@ -25,9 +25,10 @@ enum class Stdout {
 
 /// Where the child's standard error goes.
 enum class Stderr {
-    pipe,      ///< captured into Result::err
-    closed,    ///< descriptor 2 is not open at all in the child
-    dev_full,  ///< /dev/full: every write fails with ENOSPC
+    pipe,       ///< captured into Result::err
+    closed,     ///< descriptor 2 is not open at all in the child
+    dev_full,   ///< /dev/full: every write fails with ENOSPC
+    read_only,  ///< open, but read-only (on /dev/null): every write fails with EBADF
     /// the same pipe as standard output (which must be Stdout::pipe): both into Result::out,
     /// in the order they were written
     into_stdout,
