@@ -18,18 +18,23 @@ Text::Text(std::string_view text) {
     }
 }
 
-void Text::grow_for(std::size_t more) {
+void Text::grow_and_append(std::string_view text) {
     // Both sizes are of objects in memory, so neither the sum nor the doubling can wrap.
-    move_to(std::max(size_ + more, 2 * capacity_));
+    move_to(std::max(size_ + text.size(), 2 * capacity_), text);
 }
 
-void Text::move_to(std::size_t bytes) {
+void Text::move_to(std::size_t bytes, std::string_view appended) {
     char* storage = static_cast<char*>(::operator new(bytes));
     if (size_ != 0) {
         std::memcpy(storage, data_, size_);
     }
+    // The appended bytes may be this text's own, so they are copied before the old block goes.
+    if (!appended.empty()) {
+        std::memcpy(storage + size_, appended.data(), appended.size());
+    }
     release();
     data_ = storage;
+    size_ += appended.size();
     capacity_ = bytes;
 }
 

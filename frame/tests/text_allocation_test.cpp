@@ -184,6 +184,33 @@ TEST(TextRequests, EachOperationAsksForExactlyItsBytes) {
          },
          "abcdefghijk",
          {3, 11}},
+        {"appending a text to itself past its room",
+         [] {
+             Text text("abcdef");
+             text.append(text);
+             return text;
+         },
+         "abcdefabcdef",
+         {6, 12}},
+        {"appending a view into itself past its room",
+         [] {
+             Text text("abcdef");
+             text.append(text.view().substr(2));
+             return text;
+         },
+         "abcdefcdef",
+         {6, 12}},
+        {"appending a text to itself within its room",
+         [] {
+             Text text;
+             text.reserve(8);
+             text.append("abc");
+             text.append(text);
+             text.append(text.view().substr(4));
+             return text;
+         },
+         "abcabcbc",
+         {8}},
         {"appending within reserved room",
          [] {
              Text text;

@@ -56,13 +56,12 @@ class Text {
     }
     ~Text() { release(); }
 
-    /// Adds bytes at the end. When they do not fit, one request makes the room the larger of
-    /// what is needed and twice what it was.
+    /// Adds bytes at the end; they may be this text's own (`t.append(t)`). When they do not
+    /// fit, one request makes the room the larger of what is needed and twice what it was.
     void append(std::string_view text) {
         if (text.size() > capacity_ - size_) {
-            grow_for(text.size());
-        }
-        if (!text.empty()) {
+            grow_and_append(text);
+        } else if (!text.empty()) {
             std::memcpy(data_ + size_, text.data(), text.size());
             size_ += text.size();
         }
@@ -92,8 +91,8 @@ class Text {
     }
 
   private:
-    void grow_for(std::size_t more);
-    void move_to(std::size_t bytes);
+    void grow_and_append(std::string_view text);
+    void move_to(std::size_t bytes, std::string_view appended = {});
     void release() noexcept;
     void take(Text& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
