@@ -3,6 +3,7 @@
 #include "frame/text.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "frame/display.hpp"
@@ -19,8 +20,17 @@ Text::Text(std::string_view text) {
 }
 
 void Text::grow_and_append(std::string_view text) {
-    // Both sizes are of objects in memory, so neither the sum nor the doubling can wrap.
-    move_to(std::max(size_ + text.size(), 2 * capacity_), text);
+    // A view can claim more bytes than any object holds, so the sum can pass the largest size;
+    // the doubling could too, were a block of more than half of memory ever handed out. Either
+    // way the request is the largest size, which no allocator meets, so the exhaustion line
+    // names it rather than the small size a wrapped sum would ask for.
+    constexpr std::size_t largest = std::numeric_limits<std::size_t>::max();
+    std::size_t needed = 0;
+    if (__builtin_add_overflow(size_, text.size(), &needed)) [[unlikely]] {
+        needed = largest;
+    }
+    const std::size_t doubled = capacity_ <= largest / 2 ? 2 * capacity_ : largest;
+    move_to(std::max(needed, doubled), text);
 }
 
 void Text::move_to(std::size_t bytes, std::string_view appended) {

@@ -70,6 +70,9 @@ std::string_view huge_view() {
     return {"abc", huge_length};
 }
 
+// Three bytes short of the largest size: with the three bytes held, one past it.
+volatile std::size_t largest_length_but_two = std::numeric_limits<std::size_t>::max() - 2;
+
 TEST(TextDeathTest, ExhaustionNamesTheExactRequest) {
     // No anchor at the start: a sanitizer runtime may warn about the request first.
     EXPECT_EXIT(Text{huge_view()}, testing::KilledBySignal(SIGABRT),
@@ -79,6 +82,11 @@ TEST(TextDeathTest, ExhaustionNamesTheExactRequest) {
     // Growing asks for the three bytes held and the bytes appended.
     EXPECT_EXIT(Text("abc").append(huge_view()), testing::KilledBySignal(SIGABRT),
                 "memory allocation of 4611686018427387906 bytes failed\n$");
+    // A sum past the largest size asks for the largest size, which no allocator can meet,
+    // rather than for what the sum wraps round to.
+    EXPECT_EXIT(Text("abc").append({"abc", largest_length_but_two}),
+                testing::KilledBySignal(SIGABRT),
+                "memory allocation of 18446744073709551615 bytes failed\n$");
 }
 
 }  // namespace

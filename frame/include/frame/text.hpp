@@ -13,7 +13,8 @@
 // Appending past the room it has grows it to the larger of what is needed and twice the room
 // it had. Doubling keeps a text built by many small appends at a constant cost per byte; taking
 // what is needed when that is more means a text that starts empty and gets one append asks for
-// exactly its length, as a made-once text does.
+// exactly its length, as a made-once text does. A need past the largest size asks for the
+// largest size, so that the exhaustion line names it rather than a wrapped sum.
 #pragma once
 
 #include <cstddef>
