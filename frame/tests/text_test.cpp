@@ -39,6 +39,23 @@ TEST(Text, ComparesByBytes) {
     EXPECT_TRUE(with_zero == std::string_view("a\0b", 3));
 }
 
+TEST(Text, TakesAnArrayUpToItsZeroAndNeverPastIt) {
+    // The array holds no zero; the bytes after it in the record are not its own.
+    const struct {
+        char bytes[3];
+        char after[2];
+    } record = {{'a', 'b', 'c'}, {'d', '\0'}};
+    const Text made = record.bytes;
+    EXPECT_EQ(made.view(), "abc");
+    EXPECT_TRUE(Text(std::string_view("abc")) == record.bytes);
+    Text appended("x");
+    appended.append(record.bytes);
+    EXPECT_EQ(appended.view(), "xabc");
+    // A literal ends at its first zero, as its display form does.
+    EXPECT_EQ(Text("a\0b").view(), "a");
+    EXPECT_TRUE(made == "abc\0d");
+}
+
 TEST(Text, AppendKeepsWhatWasThere) {
     Text text;
     const std::string_view pieces[] = {"", "Hello", ", ", "", "world", "!", " ", "\u00e9\u00e9"};
