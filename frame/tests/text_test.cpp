@@ -72,6 +72,9 @@ TEST(Text, DisplayFormIsTheBytesUnchanged) {
     const Text text("\"quoted\"\\ and\nline");
     EXPECT_EQ(frame::format("<{}>", text), "<\"quoted\"\\ and\nline>");
     EXPECT_EQ(frame::format("{}{}", Text(), Text("x")), "x");
+    Text grown("ab");
+    grown.append("c");  // room for 4
+    EXPECT_EQ(frame::format("<{}>", grown), "<abc>");
 
     frame::testing::CapturedFd out(1);
     frame::print("result: {}\n", Text("Hello, world! 1"));
