@@ -140,6 +140,14 @@ const std::vector<Case>& cases() {
          "Some(\n    \"x\",\n)"},
         {"owned text", value(frame::Text("say \"hi\"\n")), R"("say \"hi\"\n")",
          R"("say \"hi\"\n")"},
+        {"owned text with spare room shows its bytes, not its room",
+         [](frame::Formatter& out) {
+             frame::Text text("ab");
+             text.append("c");  // room for 4
+             using debugform::write_debug;
+             return write_debug(out, text);
+         },
+         R"("abc")", R"("abc")"},
         {"Some of owned text", value(std::optional<frame::Text>{"x"}), "Some(\"x\")",
          "Some(\n    \"x\",\n)"},
         {"owned text in a record",

@@ -142,6 +142,9 @@ const Request impossible_requests[] = {
     {"aligned_nothrow",
      [](std::size_t n) { return ::operator new (n, std::align_val_t{64}, std::nothrow); },
      size_max - 10},
+    // This one rounds up without wrapping, to 2^63, which still cannot be met.
+    {"aligned_rounded", [](std::size_t n) { return ::operator new (n, std::align_val_t{64}); },
+     size_max / 2},
 };
 
 void PrintTo(const Request& request, std::ostream* os) {

@@ -23,7 +23,7 @@ using Sizes = std::vector<std::size_t>;
 struct Seen {
     bool contents_match = false;
     std::vector<frame::testing::Request> requests;
-    std::vector<const void*> released;
+    std::vector<frame::testing::Release> released;
 };
 
 /// Runs `make` with both logs on, compares the text it ends with, and releases that text
@@ -38,7 +38,7 @@ Seen watch(Text (*make)(), std::string_view contents) {
     }
     seen.requests = requests->requests();
     requests.reset();
-    seen.released = releases->released();
+    seen.released = releases->releases();
     releases.reset();
     return seen;
 }
@@ -51,19 +51,30 @@ Sizes sizes_of(const Seen& seen) {
     return sizes;
 }
 
-/// Every block that was handed out came back exactly once, and nothing else was released. A
-/// block given back may be handed out again, so each address is counted on both sides.
+/// Every block that was handed out came back exactly once, with the size it was asked for where
+/// the release names one, and nothing else was released. A block given back may be handed out
+/// again, so each address is counted on both sides, and its n-th request answers to its n-th
+/// release.
 ::testing::AssertionResult each_released_once(const Seen& seen) {
-    for (const frame::testing::Request& request : seen.requests) {
-        const auto handed_out = std::count_if(
-            seen.requests.begin(), seen.requests.end(),
-            [&](const frame::testing::Request& other) { return other.block == request.block; });
+    for (auto request = seen.requests.begin(); request != seen.requests.end(); ++request) {
+        const auto same_block = [&](const auto& other) { return other.block == request->block; };
+        const auto handed_out =
+            std::count_if(seen.requests.begin(), seen.requests.end(), same_block);
         const auto given_back =
-            std::count(seen.released.begin(), seen.released.end(), request.block);
+            std::count_if(seen.released.begin(), seen.released.end(), same_block);
         if (handed_out != given_back) {
             return ::testing::AssertionFailure()
-                   << "the block of " << request.bytes << " bytes was released " << given_back
+                   << "the block of " << request->bytes << " bytes was released " << given_back
                    << " times for " << handed_out << " requests";
+        }
+        auto earlier = std::count_if(seen.requests.begin(), request, same_block);
+        const auto release =
+            std::find_if(seen.released.begin(), seen.released.end(),
+                         [&](const auto& other) { return same_block(other) && earlier-- == 0; });
+        if (release->bytes.has_value() && *release->bytes != request->bytes) {
+            return ::testing::AssertionFailure()
+                   << "the block of " << request->bytes << " bytes was released as "
+                   << *release->bytes << " bytes";
         }
     }
     if (seen.released.size() != seen.requests.size()) {
@@ -184,6 +195,33 @@ TEST(TextRequests, EachOperationAsksForExactlyItsBytes) {
          },
          "abcdefghijk",
          {3, 11}},
+        {"appending a text to itself past its room",
+         [] {
+             Text text("abcdef");
+             text.append(text);
+             return text;
+         },
+         "abcdefabcdef",
+         {6, 12}},
+        {"appending a view into itself past its room",
+         [] {
+             Text text("abcdef");
+             text.append(text.view().substr(2));
+             return text;
+         },
+         "abcdefcdef",
+         {6, 12}},
+        {"appending a text to itself within its room",
+         [] {
+             Text text;
+             text.reserve(8);
+             text.append("abc");
+             text.append(text);
+             text.append(text.view().substr(4));
+             return text;
+         },
+         "abcabcbc",
+         {8}},
         {"appending within reserved room",
          [] {
              Text text;
@@ -205,6 +243,17 @@ TEST(TextRequests, EachOperationAsksForExactlyItsBytes) {
          },
          "abc",
          {3}},
+        {"reserving exactly the room",
+         [] {
+             Text empty;
+             empty.reserve(empty.capacity());
+             Text text("abc");
+             text.append("d");  // room for 6
+             text.reserve(text.capacity());
+             return text;
+         },
+         "abcd",
+         {3, 6}},
         {"reserving less than the room",
          [] {
              Text text("abc");
@@ -218,19 +267,42 @@ TEST(TextRequests, EachOperationAsksForExactlyItsBytes) {
 }
 
 TEST(TextRequests, MoveHandsOverTheStorageAndViewsDoNotCopy) {
-    Text original("Hello, world! 2");
-    const char* storage = original.data();
-    const std::size_t before = frame::testing::allocation_count();
+    // The source is left with no bytes, no room and no storage: room kept without its storage
+    // would let the next append write through a null pointer.
+    struct Move {
+        const char* what;
+        Text (*move)(Text& source);
+    };
+    const Move moves[] = {
+        {"construction", [](Text& source) { return Text(std::move(source)); }},
+        {"assignment",
+         [](Text& source) {
+             Text target;
+             target = std::move(source);
+             return target;
+         }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        Text original("Hello, world! 2");
+        const char* storage = original.data();
+        const std::size_t before = frame::testing::allocation_count();
 
-    const Text moved(std::move(original));
-    EXPECT_EQ(moved.data(), storage);
-    EXPECT_TRUE(original.empty());  // NOLINT: reading the moved-from text is the point
-    EXPECT_EQ(original.data(), nullptr);
-    const std::string_view view = moved;
-    EXPECT_EQ(view.data(), storage);
-    EXPECT_EQ(view.size(), 15u);
+        const Text moved = m.move(original);
+        const std::string_view view = moved;
+        // Read before any check, since reporting a failed one allocates.
+        const std::size_t after = frame::testing::allocation_count();
 
-    EXPECT_EQ(frame::testing::allocation_count(), before);
+        EXPECT_EQ(moved.data(), storage);
+        // NOLINTBEGIN: reading the moved-from text is the point
+        EXPECT_EQ(original.size(), 0u);
+        EXPECT_EQ(original.capacity(), 0u);
+        EXPECT_EQ(original.data(), nullptr);
+        // NOLINTEND
+        EXPECT_EQ(view.data(), storage);
+        EXPECT_EQ(view.size(), 15u);
+        EXPECT_EQ(after, before);
+    }
 }
 
 // The template's pieces decide the first request, read here from the allocator: twice their

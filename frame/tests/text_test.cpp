@@ -39,6 +39,23 @@ TEST(Text, ComparesByBytes) {
     EXPECT_TRUE(with_zero == std::string_view("a\0b", 3));
 }
 
+TEST(Text, TakesAnArrayUpToItsZeroAndNeverPastIt) {
+    // The array holds no zero; the bytes after it in the record are not its own.
+    const struct {
+        char bytes[3];
+        char after[2];
+    } record = {{'a', 'b', 'c'}, {'d', '\0'}};
+    const Text made = record.bytes;
+    EXPECT_EQ(made.view(), "abc");
+    EXPECT_TRUE(Text(std::string_view("abc")) == record.bytes);
+    Text appended("x");
+    appended.append(record.bytes);
+    EXPECT_EQ(appended.view(), "xabc");
+    // A literal ends at its first zero, as its display form does.
+    EXPECT_EQ(Text("a\0b").view(), "a");
+    EXPECT_TRUE(made == "abc\0d");
+}
+
 TEST(Text, AppendKeepsWhatWasThere) {
     Text text;
     const std::string_view pieces[] = {"", "Hello", ", ", "", "world", "!", " ", "\u00e9\u00e9"};
@@ -55,6 +72,9 @@ TEST(Text, DisplayFormIsTheBytesUnchanged) {
     const Text text("\"quoted\"\\ and\nline");
     EXPECT_EQ(frame::format("<{}>", text), "<\"quoted\"\\ and\nline>");
     EXPECT_EQ(frame::format("{}{}", Text(), Text("x")), "x");
+    Text grown("ab");
+    grown.append("c");  // room for 4
+    EXPECT_EQ(frame::format("<{}>", grown), "<abc>");
 
     frame::testing::CapturedFd out(1);
     frame::print("result: {}\n", Text("Hello, world! 1"));
@@ -70,6 +90,9 @@ std::string_view huge_view() {
     return {"abc", huge_length};
 }
 
+// Three bytes short of the largest size: with the three bytes held, one past it.
+volatile std::size_t largest_length_but_two = std::numeric_limits<std::size_t>::max() - 2;
+
 TEST(TextDeathTest, ExhaustionNamesTheExactRequest) {
     // No anchor at the start: a sanitizer runtime may warn about the request first.
     EXPECT_EXIT(Text{huge_view()}, testing::KilledBySignal(SIGABRT),
@@ -79,6 +102,11 @@ TEST(TextDeathTest, ExhaustionNamesTheExactRequest) {
     // Growing asks for the three bytes held and the bytes appended.
     EXPECT_EXIT(Text("abc").append(huge_view()), testing::KilledBySignal(SIGABRT),
                 "memory allocation of 4611686018427387906 bytes failed\n$");
+    // A sum past the largest size asks for the largest size, which no allocator can meet,
+    // rather than for what the sum wraps round to.
+    EXPECT_EXIT(Text("abc").append({"abc", largest_length_but_two}),
+                testing::KilledBySignal(SIGABRT),
+                "memory allocation of 18446744073709551615 bytes failed\n$");
 }
 
 }  // namespace

@@ -24,10 +24,9 @@ const Article olaf{"The Sky is falling", "New York", "Olaf Brenn",
 const Article kay{"The Ocean is rising", "California", "Kay Ilse", "Its all basically fine"};
 const Tweet goat{"goat_digests", "of course, as you probably already know, people", false, false};
 
-constexpr const char* goat_summary =
-    "goat_digests: of course, as you probably already know, people";
-constexpr const char* olaf_summary = "(Read more from Author: Olaf Brenn...)";
-constexpr const char* kay_summary = "(Read more from Author: Kay Ilse...)";
+constexpr char goat_summary[] = "goat_digests: of course, as you probably already know, people";
+constexpr char olaf_summary[] = "(Read more from Author: Olaf Brenn...)";
+constexpr char kay_summary[] = "(Read more from Author: Kay Ilse...)";
 
 // Nothing outside the news kinds implements the interface by accident.
 static_assert(!Summarizable<int>);

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -128,8 +129,8 @@ TEST(HomeStateDebug, NameAloneInBothForms) {
 }
 
 TEST(MakeV6, HoldsTheTextUnchanged) {
-    for (const char* text : {"ip address new v6 address", "", "a\"b\\c"}) {
-        const IpAddrKind kind = tagbox::make_v6(text);
+    for (const std::string_view text : {"ip address new v6 address", "", "a\"b\\c"}) {
+        const IpAddrKind kind = tagbox::make_v6(frame::Text(text));
         const auto* v6 = std::get_if<IpAddrKind::V6>(&kind.variant());
         ASSERT_NE(v6, nullptr) << text;
         EXPECT_EQ(v6->text, text);

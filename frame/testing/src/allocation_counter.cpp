@@ -47,7 +47,7 @@ std::size_t allocation_count() noexcept {
 
 ReleaseLog::ReleaseLog() {
     // Room up front, so that recording rarely allocates.
-    released_.reserve(64);
+    releases_.reserve(64);
     active_release_log = this;
 }
 
@@ -55,10 +55,28 @@ ReleaseLog::~ReleaseLog() {
     active_release_log = nullptr;
 }
 
-void record_release(const void* block) noexcept {
+std::vector<const void*> ReleaseLog::released() const {
+    keeping_books = true;
+    std::vector<const void*> blocks;
+    blocks.reserve(releases_.size());
+    for (const Release& release : releases_) {
+        blocks.push_back(release.block);
+    }
+    keeping_books = false;
+    return blocks;
+}
+
+std::vector<Release> ReleaseLog::releases() const {
+    keeping_books = true;
+    std::vector<Release> copy = releases_;
+    keeping_books = false;
+    return copy;
+}
+
+void record_release(const void* block, std::optional<std::size_t> bytes) noexcept {
     if (active_release_log != nullptr && block != nullptr && !keeping_books) {
         keeping_books = true;
-        active_release_log->released_.push_back(block);
+        active_release_log->releases_.push_back(Release{block, bytes});
         keeping_books = false;
     }
 }
@@ -98,8 +116,8 @@ std::vector<std::size_t> RequestLog::sizes() const {
 
 namespace {
 
-void release(void* p) noexcept {
-    frame::testing::record_release(p);
+void release(void* p, std::optional<std::size_t> bytes = std::nullopt) noexcept {
+    frame::testing::record_release(p, bytes);
     std::free(p);
 }
 
@@ -117,9 +135,11 @@ void operator delete(void* p) noexcept {
 void operator delete[](void* p) noexcept {
     release(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
+// The size is kept, so that a test can hold it against the request: the frame's own release
+// ignores it, and a wrong one would go unseen there.
+void operator delete(void* p, std::size_t bytes) noexcept {
+    release(p, bytes);
 }
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
+void operator delete[](void* p, std::size_t bytes) noexcept {
+    release(p, bytes);
 }

@@ -8,12 +8,20 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace frame::testing {
 
 /// How many times operator new (any form) has been called in this process.
 std::size_t allocation_count() noexcept;
+
+/// One call of operator delete: the block given back, and the size its caller passed with it
+/// when it called a sized form, which must be the size the block was asked for.
+struct Release {
+    const void* block;
+    std::optional<std::size_t> bytes;
+};
 
 /// While one exists, every block handed to operator delete is recorded, in order.
 class ReleaseLog {
@@ -23,11 +31,14 @@ class ReleaseLog {
     ReleaseLog(const ReleaseLog&) = delete;
     ReleaseLog& operator=(const ReleaseLog&) = delete;
 
-    [[nodiscard]] const std::vector<const void*>& released() const { return released_; }
+    /// The blocks alone, in order; making the copy is not recorded itself.
+    [[nodiscard]] std::vector<const void*> released() const;
+    /// Copies of what has been recorded so far, sizes included.
+    [[nodiscard]] std::vector<Release> releases() const;
 
   private:
-    friend void record_release(const void* block) noexcept;
-    std::vector<const void*> released_;
+    friend void record_release(const void* block, std::optional<std::size_t> bytes) noexcept;
+    std::vector<Release> releases_;
 };
 
 /// One call of operator new: the bytes asked for and the block handed out.
